@@ -24,7 +24,10 @@ void ServerList::applySettings(const cfg::SettingsBlock& settings, std::uint16_t
     const MasterAddress address = splitMasterserverURI(settings.MasterserverURI.view());
     mastercon.setHost(address.host);
     mastercon.setPort(address.port);
-    pingtimer.setInterval(settings.PingInterval);
+    // 0 (the preferences allow it) asks for the fastest pace: one ping on
+    // every pass of the message loop, the answers read in between.
+    pingtimer.setInterval(settings.PingInterval > 0 ? settings.PingInterval
+                                                    : tk::Timer::kEveryPass);
     (void)udpping.setLocalPort(localPort);
 }
 

@@ -34,7 +34,8 @@ public:
     void wire(query::ServerRecords& records, ServerListControls controls,
               SweepControls sweepControls);
 
-    // The master's address, the pace of the sweep and the sweep's local port.
+    // The master's address, the pace of the sweep (PingInterval 0 or below:
+    // as fast as the program can go) and the sweep's local port.
     // The ping socket is bound here and stays bound between pings, so that
     // no answer already waiting is thrown away.
     void applySettings(const cfg::SettingsBlock& settings, std::uint16_t localPort);

@@ -28,6 +28,8 @@ void Timer::setEnabled(bool on) {
 void Timer::update() {
     if (m_enabled && m_interval > 0) {
         m_driver->start(m_interval);
+    } else if (m_enabled && m_interval == kEveryPass) {
+        m_driver->start(0);
     } else {
         m_driver->stop();
     }

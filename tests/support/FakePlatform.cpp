@@ -7,6 +7,7 @@
 namespace fake {
 
 void VirtualClock::arm(tk::Timer* timer, int intervalMs) {
+    intervalMs = intervalMs > 0 ? intervalMs : kPassMs;
     m_due[timer] = Due{m_now + static_cast<std::uint64_t>(intervalMs), intervalMs, m_order++};
     m_timers[timer] = timer;
 }

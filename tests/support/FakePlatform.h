@@ -18,8 +18,12 @@ namespace fake {
 
 // Virtual time. advance() fires the timers that fall due, in time order, like
 // the message loop would; a timer re-armed or stopped by a handler is honoured.
+// A timer that ticks on every pass of the message loop (interval 0 at the
+// driver) ticks every kPassMs of virtual time, one pass taking that long.
 class VirtualClock {
 public:
+    static constexpr int kPassMs = 1;
+
     [[nodiscard]] std::uint64_t now() const { return m_now; }
     // The platform's 32-bit tick count; starts at an arbitrary non-zero value.
     [[nodiscard]] std::uint32_t tickCount() const {

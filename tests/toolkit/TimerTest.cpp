@@ -65,12 +65,32 @@ TEST(Timer, HandlersMayStopTheirOwnOrOtherTimers) {
 }
 
 TEST(Timer, ZeroIntervalNeverTicks) {
+    for (const int interval : {0, -2}) {
+        Ticks t;
+        tk::Timer timer(t.platform, interval);
+        t.record(timer);
+        timer.setEnabled(true);
+        t.platform.clock.advance(10000);
+        EXPECT_TRUE(t.at.empty()) << interval;
+    }
+}
+
+TEST(Timer, EveryPassTicksOnEachPassOfTheLoopUntilSwitchedOff) {
     Ticks t;
-    tk::Timer timer(t.platform, 0);
+    tk::Timer timer(t.platform, 20);
     t.record(timer);
+    timer.setInterval(tk::Timer::kEveryPass);
     timer.setEnabled(true);
-    t.platform.clock.advance(10000);
-    EXPECT_TRUE(t.at.empty());
+    t.platform.clock.advance(5 * fake::VirtualClock::kPassMs);
+    EXPECT_EQ(t.at.size(), 5U);
+    timer.setEnabled(false);
+    t.platform.clock.advance(100);
+    EXPECT_EQ(t.at.size(), 5U);
+    // Back to a normal interval.
+    timer.setInterval(20);
+    timer.setEnabled(true);
+    t.platform.clock.advance(100);
+    EXPECT_EQ(t.at.size(), 10U);
 }
 
 } // namespace

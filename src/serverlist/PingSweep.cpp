@@ -49,7 +49,7 @@ void PingSweep::wire() {
 
 void PingSweep::start() {
     pingCursor = 0;
-    m_awaiting.assign(static_cast<std::size_t>(std::max(m_master.masterCount, 0)), false);
+    m_awaiting.clear();
     m_pingtimer.setEnabled(true);
 }
 
@@ -67,10 +67,7 @@ void PingSweep::pingtimerTimer() {
     std::string datagram(kDatagramSize, '\0');
     std::copy_n(text.begin(), std::min(text.size(), kDatagramSize - 1), datagram.begin());
     if (m_udpping.send(datagram)) {
-        if (m_awaiting.size() < static_cast<std::size_t>(count)) {
-            m_awaiting.resize(static_cast<std::size_t>(count), false);
-        }
-        m_awaiting[static_cast<std::size_t>(pingCursor)] = true;
+        m_awaiting.emplace(std::move(host), pingCursor);
     }
     m_sweepControls.progPing.setPosition(pingCursor);
     ++pingCursor;
@@ -81,13 +78,16 @@ bool PingSweep::answersOurPing(std::string_view target, const std::string& fromH
     if (target.empty()) {
         return false;
     }
-    const auto count = std::min({static_cast<std::size_t>(std::max(m_master.masterCount, 0)),
-                                 m_master.masterList.size(), m_awaiting.size()});
-    for (std::size_t i = 0; i < count; ++i) {
-        const MasterEntry& entry = m_master.masterList[i];
-        if (m_awaiting[i] && entry.host == target && pingPort(entry.port.view()) == fromPort &&
-            m_udpping.sameHost(entry.host.str(), fromHost)) {
-            m_awaiting[i] = false;
+    const auto [first, last] = m_awaiting.equal_range(std::string(target));
+    for (auto it = first; it != last; ++it) {
+        const int index = it->second;
+        if (index < 0 || index >= m_master.masterCount ||
+            static_cast<std::size_t>(index) >= m_master.masterList.size()) {
+            continue;
+        }
+        const MasterEntry& entry = m_master.masterList[static_cast<std::size_t>(index)];
+        if (pingPort(entry.port.view()) == fromPort && m_udpping.sameHost(it->first, fromHost)) {
+            m_awaiting.erase(it);
             return true;
         }
     }
@@ -107,11 +107,10 @@ void PingSweep::udppingDataReceived(std::string_view datagram, const std::string
     const std::uint32_t sendTick = echo.sendTick.value_or(query::kEchoDefaultTick);
     const std::uint32_t now = m_platform.tickCount();
     if (query::answerInTime(now, sendTick) && answersOurPing(echo.target, fromHost, fromPort)) {
+        // A full list has no slot left for this answer; the sweep goes on, as
+        // the table stays usable and the user may stop it.
         if (m_records.serverRows + 1 < query::kServerListSlots) {
             storeAnswer(text, echo.target, query::echoPing(now, sendTick));
-        } else {
-            // The list is full: no slot is left for this or any further answer.
-            m_pingtimer.setEnabled(false);
         }
     }
     m_controls.servertable.setRowCount(std::max(m_master.masterCount, m_records.serverRows) + 1);

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 namespace serverlist {
 
@@ -69,9 +69,10 @@ private:
     query::ServerRecords& m_records;
     ServerListControls m_controls;
     SweepControls m_sweepControls;
-    // Entries of the master list pinged and not yet answered: one answer per
-    // ping is taken.
-    std::vector<bool> m_awaiting;
+    // Entries of the master list pinged and not yet answered, by the host text
+    // their ping named in its echo: one answer per ping is taken, and finding
+    // it does not grow with the list.
+    std::unordered_multimap<std::string, int> m_awaiting;
 };
 
 // The port of a master entry: its text read as a decimal number, the

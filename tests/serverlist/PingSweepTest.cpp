@@ -2,6 +2,7 @@
 
 #include "query/ReplyText.h"
 #include "serverlist/PingSweep.h"
+#include "settings/SettingsBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -217,8 +218,8 @@ TEST(PingSweep, StopAndContinueSweepFromTheFirstEntryAndAppend) {
     EXPECT_EQ(rig.sweep().pingCursor, 0);
 }
 
-TEST(PingSweep, NoAnswerIsWrittenPastTheLastSlot) {
-    SweepRig rig("\\ip\\192.0.2.10:7778\\ip\\192.0.2.11:7778\\final\\");
+TEST(PingSweep, AnAnswerBeyondTheLastSlotIsDroppedAndTheSweepGoesOn) {
+    SweepRig rig(kThree);
     const std::uint32_t first = rig.tick();
     const std::uint32_t second = rig.tick();
     rig.records.serverRows = query::kServerListSlots - 2;
@@ -228,7 +229,24 @@ TEST(PingSweep, NoAnswerIsWrittenPastTheLastSlot) {
     EXPECT_EQ(rig.row(query::kServerListSlots - 1)[1], "Last");
     rig.answer("192.0.2.11", 7778, SweepRig::reply(second, "192.0.2.11", "Too many"));
     EXPECT_EQ(rig.records.serverRows, query::kServerListSlots - 1);
-    EXPECT_FALSE(rig.list.pingtimer.enabled()) << "a full list ends the sweep";
+    EXPECT_EQ(rig.records.serverList[query::kServerListSlots - 1].hostname, "Last");
+    // The sweep still pings the rest of the list.
+    EXPECT_TRUE(rig.list.pingtimer.enabled());
+    rig.tick();
+    ASSERT_EQ(rig.platform.sent.size(), 3U);
+    EXPECT_EQ(rig.platform.sent[2].host, "192.0.2.12");
+}
+
+TEST(PingSweep, PingIntervalZeroPingsOnEveryPassOfTheLoop) {
+    SweepRig rig(kThree);
+    cfg::SettingsBlock settings;
+    settings.PingInterval = 0;
+    rig.list.applySettings(settings, ServerListRig::kPingPort);
+    rig.platform.clock.advance(3 * fake::VirtualClock::kPassMs);
+    ASSERT_EQ(rig.platform.sent.size(), 3U);
+    EXPECT_EQ(rig.platform.sent[2].host, "192.0.2.12");
+    rig.platform.clock.advance(fake::VirtualClock::kPassMs);
+    EXPECT_FALSE(rig.list.pingtimer.enabled()) << "the sweep ends after the last entry";
 }
 
 TEST(PingSweep, TheTableSortsByItsHeadersAndWatchesTheRowChosen) {

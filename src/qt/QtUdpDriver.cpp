@@ -1,8 +1,37 @@
 #include "qt/QtUdpDriver.h"
 
 #include <QNetworkDatagram>
+#include <QVariant>
+
+#if defined(Q_OS_LINUX)
+#include <sys/socket.h>
+#endif
 
 namespace gui {
+
+namespace {
+
+// A sweep of thousands of servers brings their answers in bursts; a receive
+// buffer of the system's default size (about 200 KB on Linux, a few hundred
+// answers) overflows while the program is busy drawing, and the system drops
+// the rest. Ask for room for every answer of a full list.
+constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
+
+void enlargeReceiveBuffer(QUdpSocket& socket) {
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
+#if defined(Q_OS_LINUX)
+    // The system caps the size asked for at its net.core.rmem_max; a program
+    // allowed to (CAP_NET_ADMIN) may go past that cap.
+    const int granted = socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    if (granted < kReceiveBufferBytes && socket.socketDescriptor() >= 0) {
+        const int wanted = kReceiveBufferBytes;
+        (void)::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE,
+                           &wanted, sizeof wanted);
+    }
+#endif
+}
+
+} // namespace
 
 QtUdpDriver::QtUdpDriver(tk::UdpSocket& socket)
     : m_owner(socket),
@@ -23,15 +52,19 @@ bool QtUdpDriver::bindTo(std::uint16_t port) {
     // rather than be shared silently (SO_REUSEADDR would let two sockets split
     // the replies between them).
     constexpr auto kMode = QAbstractSocket::DontShareAddress;
-    if (m_socket.bind(QHostAddress::Any, port, kMode)) {
-        return true;
+    bool bound = m_socket.bind(QHostAddress::Any, port, kMode);
+    if (!bound) {
+        if (m_socket.error() == QAbstractSocket::AddressInUseError) {
+            return false;
+        }
+        // A system without IPv6: bind IPv4 only.
+        m_socket.abort();
+        bound = m_socket.bind(QHostAddress::AnyIPv4, port, kMode);
     }
-    if (m_socket.error() == QAbstractSocket::AddressInUseError) {
-        return false;
+    if (bound) {
+        enlargeReceiveBuffer(m_socket);
     }
-    // A system without IPv6: bind IPv4 only.
-    m_socket.abort();
-    return m_socket.bind(QHostAddress::AnyIPv4, port, kMode);
+    return bound;
 }
 
 bool QtUdpDriver::bind(std::uint16_t port) {

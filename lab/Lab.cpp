@@ -7,6 +7,7 @@
 #include "Socket.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <queue>
 #include <span>
 #include <stdexcept>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -29,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReceiveBuffer = 4096;
 // Datagrams read from one socket per wake-up, so a busy server cannot starve the others.
 constexpr int kReadsPerWake = 64;
+// Ready sockets taken from the kernel at a time.
+constexpr int kEventsPerCall = 256;
 // Files kept free when the crowd is sized to the limit: the master's connections and the like.
 constexpr std::size_t kSpareFiles = 128;
 
@@ -69,39 +73,71 @@ public:
 
 private:
     void run() {
-        std::vector<pollfd> fds{{m_wake.read.get(), POLLIN, 0}};
-        for (const Hosted& hosted : m_hosted) {
-            fds.push_back({hosted.ports.query.get(), POLLIN, 0});
-            fds.push_back({hosted.ports.game.get(), POLLIN, 0});
+        // The servers' sockets wait in an epoll set, so that a wake-up costs what is ready and
+        // not what is open: a crowd of thousands otherwise spends its time scanning, and every
+        // reply leaves late. The set, the wake pipe and the master's few sockets are polled.
+        const UniqueFd servers(::epoll_create1(EPOLL_CLOEXEC));
+        if (!servers.valid()) {
+            return;
         }
-        const std::size_t serverFds = fds.size();
+        for (std::size_t i = 0; i < m_hosted.size(); ++i) {
+            watch(servers.get(), m_hosted[i].ports.query.get(), 2 * i);
+            watch(servers.get(), m_hosted[i].ports.game.get(), 2 * i + 1);
+        }
+        std::vector<pollfd> fds{{m_wake.read.get(), POLLIN, 0}, {servers.get(), POLLIN, 0}};
+        constexpr std::size_t kOwnFds = 2;
         while (!m_stopping) {
-            fds.resize(serverFds);
+            fds.resize(kOwnFds);
             if (m_master) {
                 m_master->appendPollFds(fds);
             }
-            if (::poll(fds.data(), fds.size(), pollTimeout()) < 0 && errno != EINTR) {
+            const std::optional<timespec> timeout = pollTimeout();
+            if (::ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr) < 0 &&
+                errno != EINTR) {
                 break;
             }
             if (fds[0].revents != 0) {
                 drain(m_wake.read.get());
             }
-            for (std::size_t i = 0; i < m_hosted.size(); ++i) {
-                if (fds[1 + 2 * i].revents != 0) {
-                    receive(i);
-                }
-                if (fds[2 + 2 * i].revents != 0) {
-                    drain(m_hosted[i].ports.game.get()); // nobody plays here
-                }
+            if (fds[1].revents != 0) {
+                serveReady(servers.get());
             }
             if (m_master) {
-                m_master->handleEvents(std::span(fds).subspan(serverFds), Clock::now());
+                m_master->handleEvents(std::span(fds).subspan(kOwnFds), Clock::now());
             }
             sendDue();
         }
     }
 
-    [[nodiscard]] int pollTimeout() const {
+    static void watch(int set, int fd, std::size_t key) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = key;
+        (void)::epoll_ctl(set, EPOLL_CTL_ADD, fd, &event);
+    }
+
+    // Serves every server socket that has something to read.
+    void serveReady(int set) {
+        std::array<epoll_event, kEventsPerCall> events{};
+        int ready = 0;
+        do {
+            ready = ::epoll_wait(set, events.data(), kEventsPerCall, 0);
+            for (int e = 0; e < ready; ++e) {
+                const std::uint64_t key = events[static_cast<std::size_t>(e)].data.u64;
+                const std::size_t index = key / 2;
+                if (key % 2 == 0) {
+                    receive(index);
+                } else {
+                    drain(m_hosted[index].ports.game.get()); // nobody plays here
+                }
+            }
+        } while (ready == kEventsPerCall);
+    }
+
+    // How long to wait for the next datagram or master event that falls due; none to wait
+    // for ever. Waits to the microsecond, so a reply leaves at its latency, not up to a
+    // millisecond after.
+    [[nodiscard]] std::optional<timespec> pollTimeout() const {
         std::optional<Clock::time_point> next;
         if (!m_pending.empty()) {
             next = m_pending.top().due;
@@ -111,10 +147,16 @@ private:
             next = masterDue;
         }
         if (!next) {
-            return -1;
+            return std::nullopt;
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now());
-        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+        const auto wait =
+            std::max(std::chrono::ceil<std::chrono::microseconds>(*next - Clock::now()).count(),
+                     std::chrono::microseconds::rep{0});
+        constexpr std::chrono::microseconds::rep kPerSecond = 1'000'000;
+        timespec timeout{};
+        timeout.tv_sec = static_cast<time_t>(wait / kPerSecond);
+        timeout.tv_nsec = static_cast<long>((wait % kPerSecond) * 1000);
+        return timeout;
     }
 
     static void drain(int fd) {

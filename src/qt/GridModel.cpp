@@ -17,6 +17,8 @@ namespace gui {
 GridModel::GridModel(tk::StringGrid& grid, Options options, QObject* parent)
     : QAbstractTableModel(parent), m_grid(grid), m_options(options) {
     m_shownRows = countShownRows();
+    m_growTimer.setSingleShot(true);
+    connect(&m_growTimer, &QTimer::timeout, this, [this] { grow(); });
     m_grid.cellChanged.connect(guarded(this, [this](int col, int row) { cellChanged(col, row); }));
     m_grid.layoutChanged.connect(guarded(this, [this] { reset(); }));
 }
@@ -77,14 +79,43 @@ void GridModel::cellChanged(int col, int row) {
         emit dataChanged(index(r, col), index(r, col));
         return;
     }
-    // A row beyond the shown ones got something: show everything up to it.
-    if (rowHoldsSomething(row)) {
+    // A row beyond the shown ones got something: show everything up to it,
+    // at once or at the next turn.
+    if (!rowHoldsSomething(row)) {
+        return;
+    }
+    const int every = m_options.growEveryMs;
+    if (every <= 0) {
         m_changingShape = true;
         beginInsertRows({}, m_shownRows, r);
         m_shownRows = r + 1;
         endInsertRows();
         m_changingShape = false;
+        return;
     }
+    if (m_growTimer.isActive()) {
+        return;
+    }
+    const qint64 waited = m_sinceGrowth.isValid() ? m_sinceGrowth.elapsed() : every;
+    if (waited >= every) {
+        grow();
+    } else {
+        m_growTimer.start(static_cast<int>(every - waited));
+    }
+}
+
+void GridModel::grow() {
+    m_growTimer.stop();
+    m_sinceGrowth.start();
+    const int shown = countShownRows();
+    if (shown <= m_shownRows) {
+        return;
+    }
+    m_changingShape = true;
+    beginInsertRows({}, m_shownRows, shown - 1);
+    m_shownRows = shown;
+    endInsertRows();
+    m_changingShape = false;
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {

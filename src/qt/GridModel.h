@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace tk {
 class StringGrid;
@@ -22,6 +24,11 @@ public:
         // Show display row 0 in bold, for grids whose first row labels the
         // columns without being a header.
         bool boldFirstRow = false;
+        // With hideEmptyTail: rows that get something below the shown ones
+        // are shown at most this often (0: at once). Every new row makes the
+        // view lay out its rows and scroll bar and repaint all of itself; a
+        // table that grows by an answer a millisecond would do nothing else.
+        int growEveryMs = 0;
     };
 
     GridModel(tk::StringGrid& grid, Options options, QObject* parent = nullptr);
@@ -45,6 +52,8 @@ public:
 private:
     void cellChanged(int col, int row);
     void reset();
+    // Shows the rows that got something below the shown ones.
+    void grow();
     [[nodiscard]] bool rowHoldsSomething(int displayRow) const;
     [[nodiscard]] int countShownRows() const;
 
@@ -52,6 +61,8 @@ private:
     Options m_options;
     int m_shownRows = 0; // model rows
     bool m_changingShape = false;
+    QTimer m_growTimer;          // a growth waiting for its turn
+    QElapsedTimer m_sinceGrowth; // since the shown rows last grew
 };
 
 } // namespace gui

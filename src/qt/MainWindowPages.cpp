@@ -10,6 +10,7 @@
 #include "qt/MenuBuilder.h"
 #include "qt/NewsView.h"
 #include "qt/PaintBoxView.h"
+#include "qt/StatusText.h"
 
 #include "app/QueryMain.h"
 #include "toolkit/Action.h"
@@ -48,8 +49,7 @@ QLabel* namedLabel(const char* name, QWidget* parent) {
 }
 
 // The area a graph is drawn on.
-QWidget* graphArea(const char* name, tk::PaintBox& box, const ImageList& images,
-                   QWidget* parent) {
+QWidget* graphArea(const char* name, tk::PaintBox& box, const ImageList& images, QWidget* parent) {
     auto* view = new PaintBoxView(box, images, parent);
     view->setObjectName(QLatin1String(name));
     return view;
@@ -180,6 +180,10 @@ QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::Str
 
     GridView::Options options;
     options.model.hideEmptyTail = true;
+    // A sweep adds a row per answer, up to a thousand a second: new rows show
+    // ten times a second, the first one at once.
+    constexpr int kGrowEveryMs = 100;
+    options.model.growEveryMs = kGrowEveryMs;
     auto* table = new GridView(grid, m_images, options, page);
     table->setObjectName(QString::fromLatin1(gridName));
     attachMenu(*table, popup);
@@ -199,8 +203,11 @@ QWidget* MainWindow::buildServersPage() {
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(6, 4, 6, 4);
-    QLabel* count = namedLabel("lblNumServers", page);
-    bindLabel(*count, m_main.lblNumServers);
+    // The count changes with every answer of a sweep: a QLabel would lay out
+    // and repaint the whole page each time.
+    auto* count = new StatusText(page);
+    count->setObjectName(QStringLiteral("lblNumServers"));
+    bindStatusText(*count, m_main.lblNumServers);
     auto* progPing = new QProgressBar(page);
     progPing->setObjectName(QStringLiteral("progPing"));
     progPing->setFixedHeight(16);
@@ -250,7 +257,8 @@ QTabWidget* MainWindow::buildDetailPages() {
     playerPage->setObjectName(QStringLiteral("PlayerDetailPage"));
     auto* playerLayout = pageLayout(playerPage);
     playerLayout->setContentsMargins(4, 4, 4, 4);
-    playerLayout->addWidget(graphArea("imgPlayerStats", m_main.imgPlayerStats, m_images, playerPage));
+    playerLayout->addWidget(
+        graphArea("imgPlayerStats", m_main.imgPlayerStats, m_images, playerPage));
 
     QWidget* teamsPage = buildTeamsPage();
     QWidget* warPage = buildWarPage();

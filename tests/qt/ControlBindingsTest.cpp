@@ -1,14 +1,51 @@
 // Widgets that follow the core's small control models.
 
 #include "qt/ControlBindings.h"
+#include "qt/StatusText.h"
 
 #include "toolkit/Controls.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts the layout requests a widget receives.
+struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(ControlBindings, AStatusTextFollowsItsLabelWithoutLayingOutItsSurroundings) {
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    auto* text = new gui::StatusText(&page);
+    layout->addWidget(text, 1);
+    layout->addWidget(new QProgressBar(&page), 1);
+    tk::Label model{"No servers found yet"};
+    gui::bindStatusText(*text, model);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->text(), QStringLiteral("No servers found yet"));
+    const QSize size = text->sizeHint();
+
+    LayoutRequests requests;
+    page.installEventFilter(&requests);
+    model.setCaption("Servers: 3999 of 4000 and a long tail of words");
+    model.setFontColor(tk::colors::kRed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->text(), QStringLiteral("Servers: 3999 of 4000 and a long tail of words"));
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(text->sizeHint(), size);
+    EXPECT_EQ(requests.count, 0) << "a new text lays out the page around it";
+}
 
 TEST(ControlBindings, AProgressBarWithAnEmptyRangeShowsEmptyAndIsNotBusy) {
     tk::ProgressBar model;

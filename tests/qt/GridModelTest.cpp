@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,37 @@ TEST_P(GridModelTest, ShowsRowsUpToTheLastFilledOneWhenTheTailIsHidden) {
     m_grid.setCell(0, line(1), "");
     EXPECT_EQ(m_model.rowCount(), 0);
     EXPECT_EQ(removed.count(), 2);
+}
+
+// A table that grows by a row per answer shows new rows in batches: a burst of
+// rows costs a handful of insertions, not one each, and nothing is lost.
+TEST(GridModelGrowth, RowsFilledInABurstAreShownTogether) {
+    tk::StringGrid grid(3, 200, 0, 1);
+    gui::GridModel::Options options;
+    options.hideEmptyTail = true;
+    options.growEveryMs = 100;
+    gui::GridModel model(grid, options);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    // The first row after a quiet spell shows at once.
+    grid.setRow(1, {"", "Alpha", "1"});
+    EXPECT_EQ(model.rowCount(), 1);
+    for (int row = 2; row <= 120; ++row) {
+        grid.setRow(row, {"", "Server " + std::to_string(row), std::to_string(row)});
+    }
+    // Emptying a shown row while others wait changes nothing of the batch.
+    grid.setRow(1, {"", "", ""});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 120; }, 2000)) << model.rowCount();
+    EXPECT_LE(inserted.count(), 3);
+    EXPECT_EQ(model.index(0, 1).data().toString(), QString());
+    EXPECT_EQ(model.index(119, 1).data().toString(), QStringLiteral("Server 120"));
+
+    // Emptying the tail takes the rows away at once, growth or not.
+    for (int row = 120; row >= 100; --row) {
+        grid.setRow(row, {"", "", ""});
+    }
+    EXPECT_EQ(model.rowCount(), 99);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GridModelTest,

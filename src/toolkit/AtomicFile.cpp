@@ -1,7 +1,7 @@
 #include "toolkit/AtomicFile.h"
 
+#include <cerrno>
 #include <fstream>
-#include <system_error>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -18,29 +18,44 @@ namespace tk {
 
 namespace {
 
-// Pushes the file's data to the disk; a rename is only safe after that,
-// or a crash could leave the new name pointing at empty blocks.
-#if defined(_WIN32)
-bool syncFile(const fs::path& path) {
-    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::_commit(fd) == 0;
-    ::_close(fd);
-    return ok;
+// The reason of the last failed system call; fallback when it set none.
+std::error_code lastError(std::errc fallback) {
+    return errno != 0 ? std::error_code(errno, std::generic_category())
+                      : std::make_error_code(fallback);
 }
 
-void syncDirectory(const fs::path&) {} // the rename is journalled by NTFS
-#elif defined(SKARVELL_HAVE_FSYNC)
-bool syncFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Writes the whole file and pushes its data to the disk; a rename is only
+// safe after that, or a crash could leave the new name pointing at empty
+// blocks.
+#if defined(SKARVELL_HAVE_FSYNC)
+std::error_code writeAndSync(const fs::path& file, std::string_view bytes) {
+    errno = 0;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-        return false;
+        return lastError(std::errc::io_error);
     }
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    std::error_code error;
+    while (!bytes.empty()) {
+        errno = 0;
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = lastError(std::errc::io_error);
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    errno = 0;
+    if (!error && ::fsync(fd) != 0) {
+        error = lastError(std::errc::io_error);
+    }
+    errno = 0;
+    if (::close(fd) != 0 && !error) {
+        error = lastError(std::errc::io_error);
+    }
+    return error;
 }
 
 // Makes the rename itself durable. Best effort: the new file is complete
@@ -54,10 +69,38 @@ void syncDirectory(const fs::path& dir) {
     }
 }
 #else
-bool syncFile(const fs::path&) {
+bool syncFile(const fs::path& path) {
+#if defined(_WIN32)
+    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::_commit(fd) == 0;
+    ::_close(fd);
+    return ok;
+#else
+    (void)path;
     return true;
+#endif
 }
-void syncDirectory(const fs::path&) {}
+
+std::error_code writeAndSync(const fs::path& file, std::string_view bytes) {
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return lastError(std::errc::io_error);
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    const bool written = static_cast<bool>(out);
+    out.close();
+    if (!written || out.fail()) {
+        return lastError(std::errc::io_error);
+    }
+    return syncFile(file) ? std::error_code() : lastError(std::errc::io_error);
+}
+
+void syncDirectory(const fs::path&) {} // the rename is journalled by NTFS
 #endif
 
 fs::path resolveLink(const fs::path& path) {
@@ -80,29 +123,31 @@ void discard(const fs::path& temp) {
     }
 }
 
-// Whether the system lets this program open the file for writing. Opening
-// without truncating changes nothing in the file.
+// Why the system does not let this program open the file for writing, if
+// it does not. Opening without truncating changes nothing in the file.
 #if defined(_WIN32)
-bool systemLetsWrite(const fs::path& file) {
+std::error_code systemRefusesWrite(const fs::path& file) {
+    errno = 0;
     const int fd = ::_wopen(file.c_str(), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
-        return false;
+        return lastError(std::errc::permission_denied);
     }
     ::_close(fd);
-    return true;
+    return {};
 }
 #elif defined(SKARVELL_HAVE_FSYNC)
-bool systemLetsWrite(const fs::path& file) {
+std::error_code systemRefusesWrite(const fs::path& file) {
+    errno = 0;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return false;
+        return lastError(std::errc::permission_denied);
     }
     ::close(fd);
-    return true;
+    return {};
 }
 #else
-bool systemLetsWrite(const fs::path&) {
-    return true;
+std::error_code systemRefusesWrite(const fs::path&) {
+    return {};
 }
 #endif
 
@@ -114,27 +159,23 @@ bool ownerMayWrite(const fs::file_status& status) {
 // rename over it. The owner's write bit counts as well as the system's
 // answer, because the system answers yes to everything for root; a folder
 // whose owner may not write in it keeps its files the same way.
-bool mayReplace(const fs::path& target) {
+std::error_code refusal(const fs::path& target) {
     std::error_code ec;
     const auto status = fs::status(target, ec);
-    if (fs::is_regular_file(status) && (!ownerMayWrite(status) || !systemLetsWrite(target))) {
-        return false;
+    if (fs::is_regular_file(status)) {
+        if (!ownerMayWrite(status)) {
+            return std::make_error_code(std::errc::permission_denied);
+        }
+        if (const std::error_code refused = systemRefusesWrite(target)) {
+            return refused;
+        }
     }
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const auto folderStatus = fs::status(folder, ec);
-    return !fs::is_directory(folderStatus) || ownerMayWrite(folderStatus);
-}
-
-bool writeWhole(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
+    if (fs::is_directory(folderStatus) && !ownerMayWrite(folderStatus)) {
+        return std::make_error_code(std::errc::permission_denied);
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    bool ok = static_cast<bool>(out);
-    out.close();
-    return ok && !out.fail();
+    return {};
 }
 
 } // namespace
@@ -146,10 +187,14 @@ fs::path tempPathFor(const fs::path& path) {
 }
 
 bool replaceFileContents(const fs::path& path, std::string_view bytes) {
+    return !writeFileAtomically(path, bytes);
+}
+
+std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes) {
     try {
         const fs::path target = resolveLink(path);
-        if (!mayReplace(target)) {
-            return false;
+        if (const std::error_code refused = refusal(target)) {
+            return refused;
         }
         const fs::path temp = tempPathFor(target);
         std::error_code ec;
@@ -157,14 +202,14 @@ bool replaceFileContents(const fs::path& path, std::string_view bytes) {
         // in its place is not ours to delete.
         const auto tempStatus = fs::symlink_status(temp, ec);
         if (fs::is_directory(tempStatus)) {
-            return false;
+            return std::make_error_code(std::errc::is_a_directory);
         }
         if (fs::exists(tempStatus) && !fs::remove(temp, ec)) {
-            return false;
+            return ec ? ec : std::make_error_code(std::errc::io_error);
         }
-        if (!writeWhole(temp, bytes) || !syncFile(temp)) {
+        if (const std::error_code failed = writeAndSync(temp, bytes)) {
             discard(temp);
-            return false;
+            return failed;
         }
         // Keep the old file's permissions (a user may have made it private).
         const auto oldStatus = fs::status(target, ec);
@@ -174,12 +219,12 @@ bool replaceFileContents(const fs::path& path, std::string_view bytes) {
         fs::rename(temp, target, ec);
         if (ec) {
             discard(temp);
-            return false;
+            return ec;
         }
         syncDirectory(target.parent_path());
-        return true;
+        return {};
     } catch (const std::exception&) {
-        return false;
+        return std::make_error_code(std::errc::not_enough_memory);
     }
 }
 

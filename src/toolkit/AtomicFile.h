@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace tk {
 
@@ -24,5 +25,11 @@ namespace tk {
 // refuses to open for writing, and any file in a folder whose owner has no
 // write permission.
 [[nodiscard]] bool replaceFileContents(const std::filesystem::path& path, std::string_view bytes);
+
+// replaceFileContents that says why it failed: the system's error of the step
+// that failed (permission_denied for a file or folder that may not be
+// written), or an empty error code when the file was replaced.
+[[nodiscard]] std::error_code writeFileAtomically(const std::filesystem::path& path,
+                                                  std::string_view bytes);
 
 } // namespace tk

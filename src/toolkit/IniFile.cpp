@@ -2,21 +2,15 @@
 
 #include "toolkit/Ascii.h"
 #include "toolkit/AtomicFile.h"
+#include "toolkit/FileRead.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <system_error>
 
 namespace tk {
 
 namespace {
-
-// A settings file is a few kilobytes and the game's own ini about 100; a file
-// far beyond that is not an ini and would only eat memory.
-constexpr std::uintmax_t kMaxFileSize = 64u * 1024u * 1024u;
 
 // Offsets into a document are 32 bits wide.
 constexpr std::size_t kMaxDocument = std::numeric_limits<std::uint32_t>::max();
@@ -86,30 +80,6 @@ std::string oneLine(std::string_view text) {
     return s;
 }
 
-// Reads a whole plain file into text; false when it cannot be read or is too
-// large to be an ini.
-bool readPlainFile(const std::filesystem::path& path, std::string& text) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxFileSize) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    text.clear();
-    text.reserve(ec ? 0 : static_cast<std::size_t>(size));
-    char buffer[16384];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxFileSize) {
-            return false;
-        }
-    }
-    return !in.bad();
-}
-
 } // namespace
 
 IniFile IniFile::fromBytes(std::string_view bytes) {
@@ -150,22 +120,17 @@ IniLoadResult IniFile::load(const std::filesystem::path& path) {
     m_text.shrink_to_fit();
     m_marks.clear();
     m_eol = "\r\n";
+    // Only a plain file: a directory cannot be read and a pipe could block
+    // the program for good.
+    FileContent content = readWholeFile(path, kMaxFileSize);
+    if (content.missing()) {
+        return IniLoadResult::Missing;
+    }
+    if (!content.bytes) {
+        return IniLoadResult::Unreadable;
+    }
     try {
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (status.type() == std::filesystem::file_type::not_found) {
-            return IniLoadResult::Missing;
-        }
-        // Only a plain file: a directory cannot be read and a pipe could
-        // block the program for good.
-        if (ec || !std::filesystem::is_regular_file(status)) {
-            return IniLoadResult::Unreadable;
-        }
-        std::string content;
-        if (!readPlainFile(path, content)) {
-            return IniLoadResult::Unreadable;
-        }
-        parse(std::move(content));
+        parse(std::move(*content.bytes));
         return IniLoadResult::Loaded;
     } catch (const std::exception&) {
         m_text.clear();

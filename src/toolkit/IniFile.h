@@ -37,6 +37,10 @@ enum class IniLoadResult {
 // that is not made.
 class IniFile {
 public:
+    // A settings file is a few kilobytes and the game's own ini about 100; a
+    // file far beyond that is not an ini and would only eat memory.
+    static constexpr std::uintmax_t kMaxFileSize = 64u * 1024u * 1024u;
+
     IniFile() = default;
 
     [[nodiscard]] static IniFile fromBytes(std::string_view bytes);

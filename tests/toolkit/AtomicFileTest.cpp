@@ -88,5 +88,30 @@ TEST(AtomicFile, ReadOnlyFolderKeepsItsFilesAndTakesNoNewOnes) {
     ::chmod(folder.c_str(), 0755); // so the folder can be cleaned up
 }
 
+// The reason a file was not replaced is the system's: the messages built
+// from it name what stands in the way.
+TEST(AtomicFile, SaysWhyAFileWasNotReplaced) {
+    fake::TempFolder dir;
+    const fs::path readOnly = dir.file("read-only.ini");
+    writeFile(readOnly, kOld);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const fs::path folder = dir.file("taken");
+    fs::create_directory(folder);
+    writeFile(folder / "inside", "x");
+    struct Case {
+        fs::path path;
+        std::errc reason;
+    };
+    for (const Case& c : {Case{readOnly, std::errc::permission_denied},
+                          Case{dir.file("gone/skarvell.ini"), std::errc::no_such_file_or_directory},
+                          Case{folder, std::errc::is_a_directory}}) {
+        EXPECT_EQ(tk::writeFileAtomically(c.path, kNew), std::make_error_code(c.reason)) << c.path;
+        EXPECT_FALSE(fs::exists(tk::tempPathFor(c.path))) << c.path;
+    }
+    EXPECT_EQ(readFile(readOnly), kOld);
+    EXPECT_FALSE(tk::writeFileAtomically(dir.file("fresh.ini"), kNew));
+    EXPECT_EQ(readFile(dir.file("fresh.ini")), kNew);
+}
+
 } // namespace
 #endif

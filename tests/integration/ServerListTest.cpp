@@ -7,9 +7,9 @@
 #include "MasterOptions.h"
 #include "ServerOptions.h"
 #include "app/QueryMain.h"
-#include "support/qt/BackendTestSupport.h"
 #include "qt/QtPlatform.h"
 #include "query/Records.h"
+#include "support/qt/BackendTestSupport.h"
 
 #include <QHostAddress>
 #include <QTemporaryDir>
@@ -32,7 +32,6 @@ namespace {
 using backendtest::column;
 using backendtest::freeLocalPorts;
 using backendtest::number;
-
 
 TEST(ServerListTest, TheMasterListsTheLabsServersAndTheTableShowsTheirAnswers) {
     const std::vector<std::string> names = {"Lab Alpha", "Lab Bravo", "Lab Charlie"};
@@ -98,6 +97,67 @@ TEST(ServerListTest, TheMasterListsTheLabsServersAndTheTableShowsTheirAnswers) {
     main.servertable.select(server, 2);
     EXPECT_EQ(main.records.watchSource, query::WatchSource::ServerList);
     EXPECT_EQ(main.records.watchSlot, main.servertable.dataRow(2));
+    lab.stop();
+}
+
+// A master that greets with a trailing \final\, cuts its reply of 300
+// entries into 40 pieces (one cut inside the end marker) and lists mostly
+// servers that never answer: the list arrives whole, the servers that answer
+// fill the table, and master.dat saved and opened again gives the same list.
+TEST(ServerListTest, AListCutIntoPiecesArrivesWholeAndSurvivesMasterDat) {
+    utlab::LabConfig config;
+    for (const char* name : {"Piece One", "Piece Two"}) {
+        utlab::ServerOptions server;
+        server.name = name;
+        config.servers.push_back(server);
+    }
+    utlab::MasterOptions master;
+    master.greeting = utlab::Greeting::SecureFinal;
+    master.chunks = 40;
+    master.gapMs = 2;
+    master.entries = 300;
+    config.master = master;
+    utlab::Lab lab(std::move(config));
+    lab.start();
+    ASSERT_TRUE(lab.masterPort().has_value());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::uint16_t ports = freeLocalPorts();
+    ASSERT_NE(ports, 0);
+    std::string ini = "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nAutoPingFavs=0\r\n";
+    ini += "qryMasterOnStartup=0\r\nLoadListOnStartup=0\r\nPingInterval=0\r\n";
+    ini += "Ports=" + std::to_string(ports) + "\r\n";
+    ini += "MasterserverURI=127.0.0.1:" + std::to_string(*lab.masterPort()) + "\r\n";
+    const std::string path = folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
+    std::ofstream(path, std::ios::binary) << ini;
+
+    gui::QtPlatform platform(QStringLiteral("Skarvell test"));
+    app::TQueryMain main(platform, path);
+    main.FormCreate();
+    main.actQueryMaster.execute();
+    serverlist::MasterClient& client = *main.serverList.master;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.masterCount == 300; }, 15000))
+        << main.lblNumServers.caption();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.records.serverRows == 2; }, 15000))
+        << main.lblNumServers.caption();
+    const auto entries = [](const serverlist::MasterClient& c) {
+        std::vector<std::string> list;
+        for (int i = 0; i < c.masterCount; ++i) {
+            list.push_back(c.masterList[static_cast<std::size_t>(i)].host.str() + ":" +
+                           c.masterList[static_cast<std::size_t>(i)].port.str());
+        }
+        return list;
+    };
+    const std::vector<std::string> fetched = entries(client);
+    EXPECT_EQ(fetched.front().rfind("127.0.0.1:", 0), 0U);
+
+    main.actSaveServers.execute();
+    main.actOpenServers.execute();
+    EXPECT_EQ(entries(client), fetched);
+    EXPECT_EQ(main.lblNumServers.caption(), "Servers: 300");
+    // The opened list is swept again and its servers answer again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.records.serverRows == 2; }, 15000));
     lab.stop();
 }
 

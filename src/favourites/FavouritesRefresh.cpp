@@ -1,5 +1,6 @@
 #include "favourites/FavouritesRefresh.h"
 
+#include "query/InfoPing.h"
 #include "query/QueryPort.h"
 #include "query/ReplyIndex.h"
 #include "query/ReplyText.h"
@@ -88,11 +89,8 @@ void FavouritesRefresh::sendTo(int slot) {
     PendingPings::Ping ping{slot, m_platform.tickCount(), favourite.address.str(),
                             query::queryPort(favourite.hostport)};
     m_socket.setRemote(ping.host, ping.port);
-    const std::string text = "\\info\\" + query::PingStamp(ping.sendTick) + tk::intText(slot);
-    std::string datagram(kDatagramSize, '\0');
-    std::copy_n(text.begin(), std::min(text.size(), kDatagramSize - 1), datagram.begin());
     // A send that fails (a name that does not resolve) is passed over.
-    if (m_socket.send(datagram)) {
+    if (m_socket.send(query::infoPing(ping.sendTick, tk::intText(slot)))) {
         m_pending.add(slot, std::move(ping));
     }
 }
@@ -138,11 +136,7 @@ void FavouritesRefresh::store(int slot, std::string_view text, std::int32_t ping
     if (m_settings.HostAutoUpdate) {
         favourite.hostname = reply.value("hostname");
     }
-    favourite.gametype = reply.value("gametype");
-    favourite.maptitle = reply.value("maptitle");
-    favourite.mapname = reply.value("mapname");
-    favourite.maxplayers = tk::toIntDef(reply.value("maxplayers"), 0);
-    favourite.numplayers = tk::toIntDef(reply.value("numplayers"), 0);
+    query::readInfoAnswer(reply, favourite);
     favourite.responded = true;
     favourite.ping = ping;
     query::ShowFavouriteRow(m_records, m_table, slot);

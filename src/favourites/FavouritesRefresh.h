@@ -26,9 +26,6 @@ namespace favourites {
 // repeat after a pause of AutoInterval seconds.
 class FavouritesRefresh {
 public:
-    // The size of a query datagram: the text, then zero bytes.
-    static constexpr std::size_t kDatagramSize = 400;
-
     // Sending a cycle, or pausing between two cycles. Kept here rather than
     // read from the timer's interval, which may be the same for both.
     enum class Phase { Sending, Pausing };

@@ -1,20 +1,14 @@
 #include "favourites/FavouriteEditor.h"
 
+#include "toolkit/Ascii.h"
+
 #include <string_view>
 
 namespace favourites {
 
 namespace {
-
-std::string_view withoutBlanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
+// What typing or pasting leaves around an address or a port.
+constexpr std::string_view kBlanks = " \t\r\n";
 } // namespace
 
 TfrmFavourite::TfrmFavourite() {
@@ -33,8 +27,8 @@ void TfrmFavourite::SetEntry(const query::ServerEntry& entry) {
 
 void TfrmFavourite::GetEntry(query::ServerEntry& destination) {
     m_entry.hostname = txtServername.text();
-    m_entry.address = withoutBlanks(txtHostip.text());
-    m_entry.hostport = withoutBlanks(txtHostport.text());
+    m_entry.address = tk::trimmed(txtHostip.text(), kBlanks);
+    m_entry.hostport = tk::trimmed(txtHostport.text(), kBlanks);
     destination = m_entry;
 }
 

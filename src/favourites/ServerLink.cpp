@@ -16,14 +16,6 @@ constexpr std::size_t kMaxHostName = 253;
 constexpr std::size_t kMaxLabel = 63;
 constexpr std::int32_t kMaxPort = 65535;
 
-std::string_view trimmed(std::string_view text, std::string_view blanks) {
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -105,8 +97,8 @@ std::string serverLinkText(const query::ServerEntry& entry) {
 }
 
 std::optional<ServerLink> parseServerLink(std::string_view text) {
-    text = trimmed(text, " \t\r\n");
-    text = trimmed(text.substr(0, runUntil(text, "\r\n")), kBlanks);
+    text = tk::trimmed(text, " \t\r\n");
+    text = tk::trimmed(text.substr(0, runUntil(text, "\r\n")), kBlanks);
     if (text.size() >= kScheme.size() &&
         tk::equalsIgnoreAsciiCase(text.substr(0, kScheme.size()), kScheme)) {
         text.remove_prefix(kScheme.size());
@@ -130,7 +122,7 @@ std::optional<ServerLink> parseServerLink(std::string_view text) {
     link.port = portText(port);
     // A path or options of the URL ("/", "?password=...") up to the name.
     text.remove_prefix(runUntil(text, kBlanks));
-    link.name = trimmed(text, kBlanks);
+    link.name = tk::trimmed(text, kBlanks);
     return link;
 }
 

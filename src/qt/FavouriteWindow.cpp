@@ -20,12 +20,6 @@ namespace gui {
 
 namespace {
 
-QLabel* label(QWidget* parent, tk::Label& model) {
-    auto* widget = new QLabel(parent);
-    bindLabel(*widget, model);
-    return widget;
-}
-
 QLineEdit* edit(QWidget* parent, const char* name, tk::Edit& model, int width) {
     auto* widget = new QLineEdit(parent);
     widget->setObjectName(QString::fromLatin1(name));
@@ -47,7 +41,7 @@ QFrame* titlePanel(QWidget* parent, tk::Label& model) {
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setAutoFillBackground(true);
     panel->setBackgroundRole(QPalette::Base);
-    QLabel* title = label(panel, model);
+    QLabel* title = boundLabel(panel, model);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -70,11 +64,11 @@ FavouriteWindow::FavouriteWindow(favourites::TfrmFavourite& editor, QWidget* par
     QLineEdit* address = edit(this, "txtHostip", editor.txtHostip, TfrmFavourite::kHostipWidth);
     QLineEdit* port = edit(this, "txtHostport", editor.txtHostport, TfrmFavourite::kHostportWidth);
     auto* fields = new QGridLayout;
-    fields->addWidget(label(this, editor.lblServername), 0, 0);
+    fields->addWidget(boundLabel(this, editor.lblServername), 0, 0);
     fields->addWidget(name, 0, 1, Qt::AlignLeft);
-    fields->addWidget(label(this, editor.lblHostip), 1, 0);
+    fields->addWidget(boundLabel(this, editor.lblHostip), 1, 0);
     fields->addWidget(address, 1, 1, Qt::AlignLeft);
-    fields->addWidget(label(this, editor.lblHostport), 2, 0);
+    fields->addWidget(boundLabel(this, editor.lblHostport), 2, 0);
     fields->addWidget(port, 2, 1, Qt::AlignLeft);
     fields->setColumnStretch(1, 1);
 

@@ -6,6 +6,7 @@
 #include "app/QueryMain.h"
 #include "qt/MainWindow.h"
 #include "qt/QtPlatform.h"
+#include "support/qt/DialogTestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -26,10 +27,7 @@
 
 namespace {
 
-// Runs `step` once the dialog is open: queued, it runs inside its modal loop.
-void whileOpen(std::function<void()> step) {
-    QTimer::singleShot(0, qApp, std::move(step));
-}
+using dialogtest::whileOpen;
 
 class FavouriteWindowTest : public ::testing::Test {
 protected:
@@ -47,28 +45,14 @@ protected:
         m_window = std::make_unique<gui::MainWindow>(*m_main);
         m_dialog = new gui::FavouriteWindow(m_main->favouriteServers.frmFavourite, m_window.get());
         m_platform->registerDialog(m_main->favouriteServers.frmFavourite.form, m_dialog);
-        // A stuck step must not hang the test: after the deadline every
-        // modal window is closed.
-        QObject::connect(&m_deadline, &QTimer::timeout, [] {
-            while (QWidget* modal = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "still open: " << modal->windowTitle().toStdString();
-                modal->close();
-            }
-        });
-        m_deadline.start(20000);
+        dialogtest::closeModalsAfter(m_deadline, 20000);
     }
 
     template <typename T> T* find(const char* name) {
-        T* widget = m_dialog->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return dialogtest::childNamed<T>(*m_dialog, name);
     }
 
-    void type(QLineEdit* edit, const QString& text) {
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    void type(QLineEdit* edit, const QString& text) { dialogtest::typeInto(edit, text); }
 
     // The texts of a row of the favourites grid as the main window shows it.
     [[nodiscard]] QStringList shownRow(int row) const {

@@ -65,15 +65,9 @@ TEST(FavouritesRefreshTest, TheRefreshAtStartUpFillsTheRowsOfEveryVersion) {
     ASSERT_NE(ports, 0);
     std::string ini = "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nqryFavsOnStartup=1\r\n"
                       "AutoPingFavs=0\r\nPingInterval=20\r\n";
-    ini += "Ports=" + std::to_string(ports) + "\r\n[Favorites]\r\n";
+    ini += "Ports=" + std::to_string(ports) + "\r\n";
     const auto& endpoints = lab.endpoints();
-    for (std::size_t i = 0; i < endpoints.size(); ++i) {
-        const std::string n = std::to_string(i + 1);
-        ini += "FavHost[" + n + "]=Favourite " + n + "\r\n";
-        ini += "FavIP[" + n + "]=127.0.0.1\r\n";
-        ini += "FavPort[" + n + "]=" + std::to_string(endpoints[i].gamePort) + "\r\n";
-    }
-    ini += "FavCount=" + std::to_string(endpoints.size() + 1) + "\r\n";
+    ini += backendtest::favouritesSection(endpoints);
     const std::string path = folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
     std::ofstream(path, std::ios::binary) << ini;
 

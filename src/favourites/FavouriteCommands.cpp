@@ -6,6 +6,8 @@
 #include "query/ServerTables.h"
 #include "toolkit/Number.h"
 
+#include <algorithm>
+
 namespace favourites {
 
 namespace {
@@ -79,7 +81,8 @@ void Favourites::actAddFavoriteExecute() {
 }
 
 void Favourites::actFromClipExecute() {
-    if (!roomForOneMore()) {
+    // The tray menu's "Add from clipboard" may come while the editor is open.
+    if (m_editing || !roomForOneMore()) {
         return;
     }
     const std::optional<ServerLink> link = parseServerLink(m_platform.clipboardText());

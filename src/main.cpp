@@ -4,6 +4,7 @@
 #include "app/QueryMain.h"
 #include "qt/AboutDialog.h"
 #include "qt/ConnectionWatcher.h"
+#include "qt/FavouriteWindow.h"
 #include "qt/FindWindow.h"
 #include "qt/FormDialog.h"
 #include "qt/MainWindow.h"
@@ -36,7 +37,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(window.images().appIcon());
     auto* about = new gui::AboutDialog(main.aboutBox, window.images(), &window);
     auto* preferences = new gui::PreferencesWindow(main.frmPref, &window);
-    auto* favourite = new gui::FormDialog(main.favouriteServers.frmFavourite.form, &window);
+    auto* favourite = new gui::FavouriteWindow(main.favouriteServers.frmFavourite, &window);
     auto* irc = new gui::FormDialog(main.ircform.form, &window);
     auto* find = new gui::FindWindow(main.findDialog, &window);
     platform.registerDialog(main.aboutBox.form, about);

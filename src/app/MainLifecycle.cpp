@@ -53,7 +53,7 @@ void TQueryMain::FormCreate() {
         watch.tables.WatchEntry(query::WatchSource::Favourites, 1);
         favouritestable.setSelectedRow(favouritestable.displayRow(1));
     }
-    favouriteServers.refreshCursor = 1;
+    favouriteServers.refresh.refreshCursor = 1;
 }
 
 void TQueryMain::ApplySettings() {
@@ -73,7 +73,7 @@ void TQueryMain::ApplySettings() {
     const auto ports = cfg::localUdpPorts(settings.Ports);
     watch.applySettings(ports[1]);
     serverList.applySettings(settings, ports[2]);
-    favouriteServers.applySettings(settings, ports[0]);
+    favouriteServers.applySettings(ports[0]);
     // The server list at start.
     if (settings.qryMasterOnStartup) {
         actQueryMaster.execute();

@@ -80,9 +80,12 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
             query::WatchControls{Rooster, ServerInfos, favouritestable, servertable, trayicon,
                                  progtimer, txtLoss, StatusBar, imgConn, actQueryServer}),
       serverList(platform, masterFileBeside(settingsPath)),
-      favouriteServers(platform, records, favouritestable),
-      warRecorder(platform, settings, records, watch.statusQuery,
-                  favouriteServers.favouriteTimer,
+      favouriteServers(platform, settings, records, m_settingsFile,
+                       favourites::FavouriteControls{
+                           favouritestable, servertable, StatusBar, actAddFavorite, actEditFavorite,
+                           actRemoveFavorite, actFromClip, actToClip, actAddToFavorites,
+                           actOpenFavorites, actSaveFavorites, actQueryFavourites}),
+      warRecorder(platform, settings, records, watch.statusQuery, favouriteServers.favouriteTimer,
                   war::WarControls{{lblwar_rplayer, lblwar_rfrags, lblwar_rinterpol, lblwar_rspread,
                                     lblwar_ravgfrags, lblwar_ravgping},
                                    {lblwar_bplayer, lblwar_bfrags, lblwar_binterpol, lblwar_bspread,
@@ -225,6 +228,10 @@ void TQueryMain::wireEvents() {
         actQueryServer.setChecked(watch.statusQuery.qrytimer.enabled());
     };
     favouriteServers.wire();
+    favouriteServers.onWatch = [this](int slot) {
+        watch.tables.WatchEntry(query::WatchSource::Favourites, slot);
+    };
+    pop_Favourites->onPopup = [this] { pop_FavouritesPopup(); };
     warRecorder.wire();
     warGraphs.wire();
     actQuit.onExecute = [this] { actQuitExecute(); };
@@ -247,12 +254,12 @@ void TQueryMain::actQuitExecute() {
 void TQueryMain::actRunUTExecute() {
     const query::ServerEntry* entry = records.entry(records.watchSource, records.watchSlot);
     const std::optional<GameLaunch> launch =
-        entry == nullptr ? std::nullopt
-                         : planGameLaunch(settings.UTDir.view(), entry->address.view(),
-                                          entry->hostport.view(), thisSystem(),
-                                          thisSystem() == GameSystem::Windows
-                                              ? std::nullopt
-                                              : findProgram("wine"));
+        entry == nullptr
+            ? std::nullopt
+            : planGameLaunch(settings.UTDir.view(), entry->address.view(), entry->hostport.view(),
+                             thisSystem(),
+                             thisSystem() == GameSystem::Windows ? std::nullopt
+                                                                 : findProgram("wine"));
     if (!launch) {
         m_platform.showMessage("You have to setup your UT base directory in 'Preferences' first.");
         return;
@@ -302,6 +309,11 @@ void TQueryMain::INetDetector1Changed() {
 void TQueryMain::actSearchServExecute() {
     findDialog.Open(servertable, "Search servers");
     m_platform.showModal(findDialog.form);
+}
+
+void TQueryMain::pop_FavouritesPopup() {
+    actQueryServer.setChecked(watch.statusQuery.qrytimer.enabled());
+    actWarRecord.setChecked(records.warRecording);
 }
 
 void TQueryMain::actSearchFavExecute() {

@@ -61,6 +61,9 @@ public:
     // Search: the find dialog on the table of all servers or the favourites.
     void actSearchServExecute();
     void actSearchFavExecute();
+    // The favourites' menu opens: "Query selected" is checked while the
+    // watched server is queried, "War recording" while a war is recorded.
+    void pop_FavouritesPopup();
     void StatusBarDrawPanel(tk::Canvas& canvas, int panel, const tk::Rect& rect);
     void INetDetector1Changed();
 
@@ -69,7 +72,9 @@ public:
     bool saveSettingsFile();
 
     [[nodiscard]] tk::Platform& platform() { return m_platform; }
-    [[nodiscard]] const std::filesystem::path& settingsPath() const { return m_settingsFile.path(); }
+    [[nodiscard]] const std::filesystem::path& settingsPath() const {
+        return m_settingsFile.path();
+    }
 
     // --- Data -----------------------------------------------------------
     cfg::SettingsBlock settings;

@@ -6,20 +6,41 @@
 
 namespace favourites {
 
-Favourites::Favourites(tk::Platform& platform, query::ServerRecords& records,
-                       tk::StringGrid& favouritestable)
-    : favouriteTimer(platform, 1500), udpfavping(platform), m_records(records),
-      m_table(favouritestable) {}
+Favourites::Favourites(tk::Platform& platform, const cfg::SettingsBlock& settings,
+                       query::ServerRecords& records, cfg::SettingsFile& settingsFile,
+                       FavouriteControls controls)
+    : favouriteTimer(platform, 1500), udpfavping(platform),
+      refresh(platform, settings, records, favouriteTimer, udpfavping, controls.favouritestable,
+              controls.statusBar),
+      m_platform(platform), m_settings(settings), m_records(records), m_settingsFile(settingsFile),
+      m_controls(controls) {}
 
 void Favourites::wire() {
-    m_table.onDblClickCell = [this](int col, int row) { favouritestableDblClickCell(row, col); };
+    tk::StringGrid& table = m_controls.favouritestable;
+    // "Players" and "Ping" sort by their numbers, as in the table of all servers.
+    table.setSortMode(tk::StringGrid::SortMode::LeadingNumber);
+    table.onDblClickCell = [this](int col, int row) { favouritestableDblClickCell(row, col); };
+    m_controls.actAddFavorite.onExecute = [this] { actAddFavoriteExecute(); };
+    m_controls.actEditFavorite.onExecute = [this] { actEditFavoriteExecute(); };
+    m_controls.actRemoveFavorite.onExecute = [this] { actRemoveFavoriteExecute(); };
+    m_controls.actFromClip.onExecute = [this] { actFromClipExecute(); };
+    m_controls.actToClip.onExecute = [this] { actToClipExecute(); };
+    m_controls.actAddToFavorites.onExecute = [this] { actAddToFavoritesExecute(); };
+    m_controls.actOpenFavorites.onExecute = [this] { actOpenFavoritesExecute(); };
+    m_controls.actSaveFavorites.onExecute = [this] { actSaveFavoritesExecute(); };
+    m_controls.actQueryFavourites.onExecute = [this] { refresh.actQueryFavouritesExecute(); };
+    favouriteTimer.onTimer = [this] { refresh.favouriteTimerTimer(); };
+    udpfavping.onDataReceived = [this](std::string_view bytes, const std::string& fromHost,
+                                       std::uint16_t fromPort) {
+        refresh.udpfavpingDataReceived(bytes, fromHost, fromPort);
+    };
 }
 
-void Favourites::applySettings(const cfg::SettingsBlock& settings, std::uint16_t localPort) {
+void Favourites::applySettings(std::uint16_t localPort) {
     (void)udpfavping.setLocalPort(localPort);
-    if (settings.qryFavsOnStartup) {
-        favouriteTimer.setInterval(settings.PingInterval);
-        favouriteTimer.setEnabled(true);
+    refresh.applyIntervals();
+    if (m_settings.qryFavsOnStartup) {
+        startRefresh();
     }
 }
 
@@ -27,10 +48,10 @@ int Favourites::LoadFavourites(const tk::IniFile& settingsFile) {
     const int previousEnd = m_records.favouriteEnd;
     const int end = readFavourites(settingsFile, m_records.favourites);
     for (int slot = 1; slot < end; ++slot) {
-        query::ShowFavouriteRow(m_records, m_table, slot);
+        query::ShowFavouriteRow(m_records, m_controls.favouritestable, slot);
     }
     for (int slot = end; slot < previousEnd; ++slot) {
-        m_table.clearRow(m_table.displayRow(slot));
+        m_controls.favouritestable.clearRow(m_controls.favouritestable.displayRow(slot));
     }
     return end;
 }
@@ -39,9 +60,43 @@ void Favourites::SaveFavourites(tk::IniFile& settingsFile) const {
     writeFavourites(settingsFile, m_records.favourites, m_records.favouriteEnd);
 }
 
+bool Favourites::SaveFavourites() {
+    tk::IniFile& document = m_settingsFile.document();
+    const tk::IniFile before = document;
+    SaveFavourites(document);
+    if (m_settingsFile.save()) {
+        return true;
+    }
+    // The document keeps what the file holds, so that closing without
+    // saving the list does not write it after all.
+    document = before;
+    return false;
+}
+
+void Favourites::actSaveFavoritesExecute() {
+    if (SaveFavourites()) {
+        favouritesChanged = false;
+    } else {
+        m_platform.showMessage("Favourites could not be saved!");
+    }
+}
+
+void Favourites::actOpenFavoritesExecute() {
+    // The list as last saved: the one in the file, not the document in memory.
+    tk::IniFile stored;
+    if (stored.load(m_settingsFile.path()) == tk::IniLoadResult::Unreadable) {
+        m_platform.showMessage("Favourites could not be read!");
+        return;
+    }
+    m_records.favouriteEnd = LoadFavourites(stored);
+    SaveFavourites(m_settingsFile.document());
+    refresh.listReplaced();
+    keepSorted();
+}
+
 void Favourites::favouritestableDblClickCell(int row, int col) {
     if (row == 0 && col >= 1 && !m_records.warRecording) {
-        m_table.toggleSort(col);
+        m_controls.favouritestable.toggleSort(col);
     }
 }
 

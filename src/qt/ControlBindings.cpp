@@ -45,6 +45,12 @@ void bindLabel(QLabel& widget, tk::Label& model) {
     model.changed.connect(guarded(&widget, show));
 }
 
+QLabel* boundLabel(QWidget* parent, tk::Label& model) {
+    auto* widget = new QLabel(parent);
+    bindLabel(*widget, model);
+    return widget;
+}
+
 void bindEdit(QLineEdit& widget, tk::Edit& model) {
     widget.setReadOnly(true);
     auto show = [&widget, &model] { widget.setText(toDisplay(model.text())); };

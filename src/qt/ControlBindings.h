@@ -21,6 +21,8 @@ namespace gui {
 
 void bindProgressBar(QProgressBar& widget, tk::ProgressBar& model);
 void bindLabel(QLabel& widget, tk::Label& model);
+// A new label of the parent, bound to the model.
+[[nodiscard]] QLabel* boundLabel(QWidget* parent, tk::Label& model);
 // A read-only edit box showing the model's text.
 void bindEdit(QLineEdit& widget, tk::Edit& model);
 // The tab of page `page` of `tabs` is shown while the sheet's tab is visible.

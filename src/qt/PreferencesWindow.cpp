@@ -29,12 +29,6 @@ namespace gui {
 
 namespace {
 
-QLabel* label(QWidget* parent, tk::Label& model) {
-    auto* widget = new QLabel(parent);
-    bindLabel(*widget, model);
-    return widget;
-}
-
 QLineEdit* edit(QWidget* parent, const char* name, tk::Edit& model) {
     auto* widget = new QLineEdit(parent);
     widget->setObjectName(QString::fromLatin1(name));
@@ -112,24 +106,25 @@ private:
 QWidget* queryingPage(app::TfrmPref& p, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    QLabel* intro = label(page, p.lblQuerying);
+    QLabel* intro = boundLabel(page, p.lblQuerying);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(label(page, p.lblQueryInterval), 0, 0);
+    grid->addWidget(boundLabel(page, p.lblQueryInterval), 0, 0);
     grid->addWidget(combo(page, "pref_QueryInterval", p.pref_QueryInterval), 0, 1);
-    grid->addWidget(label(page, p.lblQueryIntervalUnit), 0, 2);
-    grid->addWidget(label(page, p.lblQueryTimeout), 1, 0);
+    grid->addWidget(boundLabel(page, p.lblQueryIntervalUnit), 0, 2);
+    grid->addWidget(boundLabel(page, p.lblQueryTimeout), 1, 0);
     grid->addWidget(edit(page, "pref_QueryTimeout", p.pref_QueryTimeout), 1, 1);
-    grid->addWidget(label(page, p.lblQueryTimeoutUnit), 1, 2);
-    grid->addWidget(label(page, p.lblMaxTimeout), 2, 0);
+    grid->addWidget(boundLabel(page, p.lblQueryTimeoutUnit), 1, 2);
+    grid->addWidget(boundLabel(page, p.lblMaxTimeout), 2, 0);
     grid->addWidget(combo(page, "pref_MaxTimeout", p.pref_MaxTimeout), 2, 1);
-    grid->addWidget(label(page, p.lblMaxTimeoutUnit), 2, 2);
-    grid->addWidget(label(page, p.lblPorts), 3, 0);
-    grid->addLayout(row({edit(page, "pref_PortsBegin", p.pref_PortsBegin),
-                         label(page, p.lblPortsDash), edit(page, "txtPortsEnd", p.txtPortsEnd)}),
-                    3, 1, 1, 2);
+    grid->addWidget(boundLabel(page, p.lblMaxTimeoutUnit), 2, 2);
+    grid->addWidget(boundLabel(page, p.lblPorts), 3, 0);
+    grid->addLayout(
+        row({edit(page, "pref_PortsBegin", p.pref_PortsBegin), boundLabel(page, p.lblPortsDash),
+             edit(page, "txtPortsEnd", p.txtPortsEnd)}),
+        3, 1, 1, 2);
     grid->setColumnStretch(3, 1);
 
     auto* extra = new QGroupBox(toDisplay(p.grpExtraInfo.caption()), page);
@@ -146,7 +141,7 @@ QWidget* queryingPage(app::TfrmPref& p, QWidget* parent) {
     layout->addWidget(check(page, "pref_qryFavsOnStartup", p.pref_qryFavsOnStartup));
     layout->addLayout(row({check(page, "pref_AutoPingFavs", p.pref_AutoPingFavs),
                            edit(page, "pref_AutoPingFavsInterval", p.pref_AutoPingFavsInterval),
-                           label(page, p.lblAutoPingFavsUnit)}));
+                           boundLabel(page, p.lblAutoPingFavsUnit)}));
     layout->addWidget(check(page, "pref_AutoUpdateHost", p.pref_AutoUpdateHost));
     layout->addStretch(1);
     return page;
@@ -160,11 +155,11 @@ QWidget* masterPage(app::TfrmPref& p, QWidget* parent) {
     bindRadioGroup(*radio, p.pref_qryMasterOnStartup);
     layout->addWidget(radio);
     auto* grid = new QGridLayout;
-    grid->addWidget(label(page, p.lblPingInterval), 0, 0);
+    grid->addWidget(boundLabel(page, p.lblPingInterval), 0, 0);
     grid->addLayout(row({edit(page, "pref_PingInterval", p.pref_PingInterval),
-                         label(page, p.lblPingIntervalUnit)}),
+                         boundLabel(page, p.lblPingIntervalUnit)}),
                     0, 1);
-    grid->addWidget(label(page, p.lblMasterserverURI), 1, 0);
+    grid->addWidget(boundLabel(page, p.lblMasterserverURI), 1, 0);
     grid->addWidget(edit(page, "pref_MasterserverURI", p.pref_MasterserverURI), 1, 1);
     layout->addLayout(grid);
     layout->addStretch(1);
@@ -174,10 +169,10 @@ QWidget* masterPage(app::TfrmPref& p, QWidget* parent) {
 QWidget* gamePage(app::TfrmPref& p, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(label(page, p.lblUTPath));
+    layout->addWidget(boundLabel(page, p.lblUTPath));
     layout->addWidget(edit(page, "pref_UTPath", p.pref_UTPath));
     layout->addSpacing(12);
-    layout->addWidget(label(page, p.lblUTINIBackup));
+    layout->addWidget(boundLabel(page, p.lblUTINIBackup));
     layout->addWidget(check(page, "pref_UTINIBackup", p.pref_UTINIBackup));
     layout->addStretch(1);
     return page;
@@ -186,7 +181,7 @@ QWidget* gamePage(app::TfrmPref& p, QWidget* parent) {
 QWidget* statisticsPage(app::TfrmPref& p, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(label(page, p.lblColours));
+    layout->addWidget(boundLabel(page, p.lblColours));
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(button(page, "cmd_colBackground", p.cmd_colBackground));
     buttons->addWidget(button(page, "cmd_colred", p.cmd_colred));
@@ -219,13 +214,14 @@ QWidget* webServerPage(app::TfrmPref& p, QWidget* parent) {
     auto* grid = new QGridLayout(group);
     grid->addLayout(row({check(group, "pref_AutoSaveStats", p.pref_AutoSaveStats),
                          combo(group, "pref_SaveStatsInterval", p.pref_SaveStatsInterval),
-                         label(group, p.lblSaveStatsIntervalUnit)}),
+                         boundLabel(group, p.lblSaveStatsIntervalUnit)}),
                     0, 0, 1, 2);
-    grid->addWidget(label(group, p.lblStatsSaveDir), 1, 0);
+    grid->addWidget(boundLabel(group, p.lblStatsSaveDir), 1, 0);
     grid->addWidget(edit(group, "pref_StatsSaveDir", p.pref_StatsSaveDir), 1, 1);
     grid->addLayout(
-        row({label(group, p.lblStatsWidth), edit(group, "pref_StatsWidth", p.pref_StatsWidth),
-             label(group, p.lblStatsHeight), edit(group, "pref_StatsHeight", p.pref_StatsHeight)}),
+        row({boundLabel(group, p.lblStatsWidth), edit(group, "pref_StatsWidth", p.pref_StatsWidth),
+             boundLabel(group, p.lblStatsHeight),
+             edit(group, "pref_StatsHeight", p.pref_StatsHeight)}),
         2, 0, 1, 2);
     layout->addWidget(group);
     layout->addStretch(1);
@@ -236,17 +232,17 @@ QWidget* ircPage(app::TfrmPref& p, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     auto* grid = new QGridLayout;
-    grid->addWidget(label(page, p.lblIRCServer), 0, 0);
+    grid->addWidget(boundLabel(page, p.lblIRCServer), 0, 0);
     grid->addWidget(edit(page, "pref_IRCServer", p.pref_IRCServer), 0, 1);
-    grid->addWidget(label(page, p.lblIRCServerExample), 0, 2);
-    grid->addWidget(label(page, p.lblIRCPort), 1, 0);
+    grid->addWidget(boundLabel(page, p.lblIRCServerExample), 0, 2);
+    grid->addWidget(boundLabel(page, p.lblIRCPort), 1, 0);
     grid->addWidget(edit(page, "pref_IRCPort", p.pref_IRCPort), 1, 1);
-    grid->addWidget(label(page, p.lblIRCPortNote), 1, 2);
-    grid->addWidget(label(page, p.lblIRCChannel), 2, 0);
+    grid->addWidget(boundLabel(page, p.lblIRCPortNote), 1, 2);
+    grid->addWidget(boundLabel(page, p.lblIRCChannel), 2, 0);
     grid->addWidget(edit(page, "pref_IRCChannel", p.pref_IRCChannel), 2, 1);
-    grid->addWidget(label(page, p.lblIRCNick), 3, 0);
+    grid->addWidget(boundLabel(page, p.lblIRCNick), 3, 0);
     grid->addWidget(edit(page, "pref_IRCNick", p.pref_IRCNick), 3, 1);
-    grid->addWidget(label(page, p.lblIRCNickNote), 3, 2);
+    grid->addWidget(boundLabel(page, p.lblIRCNickNote), 3, 2);
     layout->addLayout(grid);
     layout->addWidget(check(page, "pref_IRCQuery", p.pref_IRCQuery));
     layout->addStretch(1);

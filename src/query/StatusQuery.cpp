@@ -1,5 +1,6 @@
 #include "query/StatusQuery.h"
 
+#include "query/QueryPort.h"
 #include "query/ReplyText.h"
 #include "query/ServerDisplay.h"
 #include "query/ServerTables.h"
@@ -14,18 +15,6 @@ namespace query {
 namespace {
 
 constexpr int kStatusPanelBytes = 2;
-constexpr std::int32_t kDefaultGamePort = 7777;
-constexpr std::int32_t kMaxPort = 65535;
-
-// The query port of a game port text: its number + 1, or 7778 when the text
-// is not a number or gives no valid port.
-[[nodiscard]] std::uint16_t queryPort(std::string_view hostport) {
-    std::int32_t game = tk::toIntDef(hostport, kDefaultGamePort);
-    if (game < 0 || game >= kMaxPort) {
-        game = kDefaultGamePort;
-    }
-    return static_cast<std::uint16_t>(game + 1);
-}
 
 // The echo a reply to the stamp brings back: "ping_" + tick + "|" + slot.
 [[nodiscard]] std::string echoOf(std::uint32_t tickCount, int slot) {
@@ -92,6 +81,12 @@ void StatusQuery::qrytimerTimer() {
 std::optional<StatusQuery::Target> StatusQuery::watchedTarget() const {
     const ServerEntry* entry = m_records.entry(m_records.watchSource, m_records.watchSlot);
     if (entry == nullptr) {
+        return std::nullopt;
+    }
+    if (m_records.watchSource == WatchSource::Favourites &&
+        m_records.watchSlot >= m_records.favouriteEnd) {
+        // The watched favourite was removed and none took its place: there
+        // is nobody to ask, and no row to mark as not responding.
         return std::nullopt;
     }
     return Target{m_records.watchSource, m_records.watchSlot, entry->address.str(),

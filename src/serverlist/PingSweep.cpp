@@ -1,5 +1,6 @@
 #include "serverlist/PingSweep.h"
 
+#include "query/InfoPing.h"
 #include "query/ReplyIndex.h"
 #include "query/ReplyText.h"
 #include "query/ServerTables.h"
@@ -63,10 +64,7 @@ void PingSweep::pingtimerTimer() {
     const MasterEntry& entry = m_master.masterList[static_cast<std::size_t>(pingCursor)];
     std::string host = entry.host.str();
     m_udpping.setRemote(host, pingPort(entry.port.view()));
-    const std::string text = "\\info\\" + query::PingStamp(m_platform.tickCount()) + host;
-    std::string datagram(kDatagramSize, '\0');
-    std::copy_n(text.begin(), std::min(text.size(), kDatagramSize - 1), datagram.begin());
-    if (m_udpping.send(datagram)) {
+    if (m_udpping.send(query::infoPing(m_platform.tickCount(), host))) {
         m_awaiting.emplace(std::move(host), pingCursor);
     }
     m_sweepControls.progPing.setPosition(pingCursor);
@@ -125,11 +123,7 @@ void PingSweep::storeAnswer(std::string_view text, std::string_view address, std
     query::ServerEntry& entry = m_records.serverList[static_cast<std::size_t>(slot)];
     entry.hostname = reply.value("hostname");
     entry.hostport = reply.value("hostport");
-    entry.gametype = reply.value("gametype");
-    entry.maptitle = reply.value("maptitle");
-    entry.mapname = reply.value("mapname");
-    entry.maxplayers = tk::toIntDef(reply.value("maxplayers"), 0);
-    entry.numplayers = tk::toIntDef(reply.value("numplayers"), 0);
+    query::readInfoAnswer(reply, entry);
     entry.address = address;
     entry.responded = true;
     entry.ping = ping;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "query/InfoPing.h"
 #include "query/Records.h"
 #include "serverlist/MasterClient.h"
 #include "serverlist/ServerListControls.h"
@@ -21,7 +22,7 @@ namespace serverlist {
 class PingSweep {
 public:
     // The size of a ping datagram: the text, then zero bytes.
-    static constexpr std::size_t kDatagramSize = 400;
+    static constexpr std::size_t kDatagramSize = query::kInfoPingSize;
     // The port used for a master entry whose port is not a number.
     static constexpr std::uint16_t kDefaultPort = 7778;
     static constexpr const char* kStopCaption = "Stop querying";

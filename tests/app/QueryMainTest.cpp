@@ -1,6 +1,4 @@
-#include "app/QueryMain.h"
-#include "support/FakePlatform.h"
-#include "support/TempFolder.h"
+#include "MainWindowRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +13,7 @@ namespace {
 constexpr const char* kRegistryKey =
     "\\SOFTWARE\\Unreal Technology\\Installed Apps\\UnrealTournament";
 
-// A main window on the fake platform whose settings file lives in a fresh
-// folder; the file may be prepared before start().
-struct MainWindow {
-    fake::TempFolder folder;
-    fake::FakePlatform platform;
-    std::unique_ptr<app::TQueryMain> main;
-
-    void prepare(const std::string& ini) { fake::writeFile(folder.file("skarvell.ini"), ini); }
-    app::TQueryMain& start() {
-        main = std::make_unique<app::TQueryMain>(platform, folder.file("skarvell.ini").string());
-        main->FormCreate();
-        return *main;
-    }
-    [[nodiscard]] std::string ini() const {
-        return fake::readFile(folder.file("skarvell.ini").string());
-    }
-};
+using testing_app::MainWindow;
 
 std::vector<std::string> headers(const tk::StringGrid& g) {
     std::vector<std::string> h;

@@ -5,6 +5,7 @@
 #include "qt/PreferencesWindow.h"
 #include "app/QueryMain.h"
 #include "qt/QtPlatform.h"
+#include "support/qt/DialogTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,10 +29,7 @@
 
 namespace {
 
-// Runs `step` once the dialog is open: queued, it runs inside its modal loop.
-void whileOpen(std::function<void()> step) {
-    QTimer::singleShot(0, qApp, std::move(step));
-}
+using dialogtest::whileOpen;
 
 class PreferencesWindowTest : public ::testing::Test {
 protected:
@@ -47,29 +45,14 @@ protected:
         m_main->FormCreate();
         m_dialog = std::make_unique<gui::PreferencesWindow>(m_main->frmPref);
         m_platform->registerDialog(m_main->frmPref.form, m_dialog.get());
-        // A stuck step must not hang the test: after the deadline every
-        // modal window is closed.
-        QObject::connect(&m_deadline, &QTimer::timeout, [] {
-            while (QWidget* modal = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "still open: " << modal->windowTitle().toStdString();
-                modal->close();
-            }
-        });
-        m_deadline.start(20000);
+        dialogtest::closeModalsAfter(m_deadline, 20000);
     }
 
     template <typename T> T* find(const char* name) {
-        T* widget = m_dialog->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return dialogtest::childNamed<T>(*m_dialog, name);
     }
 
-    // Replaces the text of an edit box by typing.
-    void type(QLineEdit* edit, const QString& text) {
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    void type(QLineEdit* edit, const QString& text) { dialogtest::typeInto(edit, text); }
 
     void showPage(int index) { find<QTabWidget>("PrefPages")->setCurrentIndex(index); }
 

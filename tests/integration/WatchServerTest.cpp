@@ -8,9 +8,9 @@
 #include "ServerOptions.h"
 #include "Text.h"
 #include "app/QueryMain.h"
-#include "support/qt/BackendTestSupport.h"
 #include "qt/QtPlatform.h"
 #include "query/StatusParser.h"
+#include "support/qt/BackendTestSupport.h"
 #include "toolkit/ImageIndex.h"
 
 #include <QFileInfo>
@@ -136,15 +136,9 @@ protected:
         ini += "QueryInterval=" + std::to_string(timing.queryInterval) + "\r\n";
         ini += "QueryTimeout=" + std::to_string(timing.queryTimeout) + "\r\n";
         ini += "MaxTimeout=" + std::to_string(timing.maxTimeout) + "\r\n";
-        ini += "Ports=" + std::to_string(ports) + "\r\n[Favorites]\r\n";
+        ini += "Ports=" + std::to_string(ports) + "\r\n";
         const auto& endpoints = m_lab->endpoints();
-        for (std::size_t i = 0; i < endpoints.size(); ++i) {
-            const std::string n = std::to_string(i + 1);
-            ini += "FavHost[" + n + "]=Favourite " + n + "\r\n";
-            ini += "FavIP[" + n + "]=127.0.0.1\r\n";
-            ini += "FavPort[" + n + "]=" + std::to_string(endpoints[i].gamePort) + "\r\n";
-        }
-        ini += "FavCount=" + std::to_string(endpoints.size() + 1) + "\r\n";
+        ini += backendtest::favouritesSection(endpoints);
         const std::string path = m_folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
         std::ofstream(path, std::ios::binary) << ini;
 
@@ -448,8 +442,8 @@ TEST_F(WatchServerTest, AForgedReplyFromAnotherPortIsNotShown) {
     const quint16 watchPort = window().watch.statusQuery.udpsock.localPort();
     ASSERT_TRUE(waitFor([this] { return window().watch.statusQuery.timeout.enabled(); }, 2));
     QUdpSocket forger;
-    const QByteArray forged = QByteArrayLiteral(
-        "\\hostname\\Forged\\numplayers\\0\\queryid\\1.1\\final\\");
+    const QByteArray forged =
+        QByteArrayLiteral("\\hostname\\Forged\\numplayers\\0\\queryid\\1.1\\final\\");
     for (int i = 0; i < 3; ++i) {
         forger.writeDatagram(forged, QHostAddress::LocalHost, watchPort);
         QTest::qWait(50);
@@ -480,7 +474,8 @@ TEST_F(WatchServerTest, RecordsAWarOnALiveMatchAndSavesItsGraphs) {
     window().actWarRecord.execute();
     ASSERT_TRUE(window().records.warRecording);
     int updates = 0;
-    window().watch.statusQuery.onUpdateWar = [&, previous = window().watch.statusQuery.onUpdateWar] {
+    window().watch.statusQuery.onUpdateWar = [&,
+                                              previous = window().watch.statusQuery.onUpdateWar] {
         previous();
         ++updates;
     };
@@ -534,7 +529,8 @@ TEST_P(GiveUpTest, StopsWatchingAfterTooManyTimeouts) {
     }
 
     const int expected = timing().maxTimeout + 1;
-    ASSERT_TRUE(waitFor([this] { return !window().watch.statusQuery.qrytimer.enabled(); }, 2 * expected + 2))
+    ASSERT_TRUE(waitFor([this] { return !window().watch.statusQuery.qrytimer.enabled(); },
+                        2 * expected + 2))
         << "still watching after " << timeouts() << " timeouts";
     EXPECT_EQ(timeouts(), expected);
     EXPECT_FALSE(window().actQueryServer.checked());

@@ -2,6 +2,7 @@
 
 // Helpers of the tests that run the Qt backend against the lab.
 
+#include "Lab.h"
 #include "toolkit/StringGrid.h"
 
 #include <QHostAddress>
@@ -13,7 +14,9 @@
 #include <charconv>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace backendtest {
 
@@ -57,6 +60,19 @@ inline int number(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : -1;
+}
+
+// A [Favorites] section listing the lab's servers in their order as
+// favourites 1 to n on 127.0.0.1, named "Favourite 1" to "Favourite n".
+inline std::string favouritesSection(const std::vector<utlab::Endpoint>& endpoints) {
+    std::string ini = "[Favorites]\r\n";
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        ini += "FavHost[" + n + "]=Favourite " + n + "\r\n";
+        ini += "FavIP[" + n + "]=127.0.0.1\r\n";
+        ini += "FavPort[" + n + "]=" + std::to_string(endpoints[i].gamePort) + "\r\n";
+    }
+    return ini + "FavCount=" + std::to_string(endpoints.size() + 1) + "\r\n";
 }
 
 } // namespace backendtest

@@ -1,0 +1,28 @@
+#include "query/InfoPing.h"
+
+#include "query/ReplyIndex.h"
+#include "query/ReplyText.h"
+#include "toolkit/Number.h"
+
+#include <algorithm>
+
+namespace query {
+
+std::string infoPing(std::uint32_t tickCount, std::string_view target) {
+    std::string text = "\\info\\" + PingStamp(tickCount);
+    text += target;
+    // At least one zero byte ends the text.
+    text.resize(std::min(text.size(), kInfoPingSize - 1));
+    text.resize(kInfoPingSize, '\0');
+    return text;
+}
+
+void readInfoAnswer(const ReplyIndex& answer, ServerEntry& entry) {
+    entry.gametype = answer.value("gametype");
+    entry.maptitle = answer.value("maptitle");
+    entry.mapname = answer.value("mapname");
+    entry.maxplayers = tk::toIntDef(answer.value("maxplayers"), 0);
+    entry.numplayers = tk::toIntDef(answer.value("numplayers"), 0);
+}
+
+} // namespace query

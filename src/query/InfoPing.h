@@ -1,0 +1,27 @@
+#pragma once
+
+#include "query/Records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace query {
+
+class ReplyIndex;
+
+// The "info" ping of the ping sweep and the favourites refresh.
+
+// The size of a ping datagram: the text, then zero bytes.
+inline constexpr std::size_t kInfoPingSize = 400;
+
+// "\info\" + the echo stamp of tickCount + target (what the answer's echo
+// brings back after "|"), zero-padded to kInfoPingSize bytes.
+[[nodiscard]] std::string infoPing(std::uint32_t tickCount, std::string_view target);
+
+// Takes the server's game type, map, title and player counts from an answer
+// into entry (a count that is not a number reads as 0).
+void readInfoAnswer(const ReplyIndex& answer, ServerEntry& entry);
+
+} // namespace query

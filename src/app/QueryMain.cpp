@@ -80,11 +80,12 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
             query::WatchControls{Rooster, ServerInfos, favouritestable, servertable, trayicon,
                                  progtimer, txtLoss, StatusBar, imgConn, actQueryServer}),
       serverList(platform, masterFileBeside(settingsPath)),
-      favouriteServers(platform, settings, records, m_settingsFile,
-                       favourites::FavouriteControls{
-                           favouritestable, servertable, StatusBar, actAddFavorite, actEditFavorite,
-                           actRemoveFavorite, actFromClip, actToClip, actAddToFavorites,
-                           actOpenFavorites, actSaveFavorites, actQueryFavourites}),
+      favouriteServers(
+          platform, settings, records, m_settingsFile,
+          favourites::FavouriteControls{favouritestable, servertable, StatusBar, actAddFavorite,
+                                        actEditFavorite, actRemoveFavorite, actFromClip, actToClip,
+                                        actAddToFavorites, actOpenFavorites, actSaveFavorites,
+                                        actQueryFavourites, actImportINI, actExportINI}),
       warRecorder(platform, settings, records, watch.statusQuery, favouriteServers.favouriteTimer,
                   war::WarControls{{lblwar_rplayer, lblwar_rfrags, lblwar_rinterpol, lblwar_rspread,
                                     lblwar_ravgfrags, lblwar_ravgping},

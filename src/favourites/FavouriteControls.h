@@ -21,6 +21,8 @@ struct FavouriteControls {
     tk::Action& actOpenFavorites;
     tk::Action& actSaveFavorites;
     tk::Action& actQueryFavourites;
+    tk::Action& actImportINI;
+    tk::Action& actExportINI;
 };
 
 } // namespace favourites

@@ -12,8 +12,9 @@ Favourites::Favourites(tk::Platform& platform, const cfg::SettingsBlock& setting
     : favouriteTimer(platform, 1500), udpfavping(platform),
       refresh(platform, settings, records, favouriteTimer, udpfavping, controls.favouritestable,
               controls.statusBar),
-      m_platform(platform), m_settings(settings), m_records(records), m_settingsFile(settingsFile),
-      m_controls(controls) {}
+      gameIni(platform, records, controls.favouritestable, favouritesChanged), m_platform(platform),
+      m_settings(settings), m_records(records), m_settingsFile(settingsFile), m_controls(controls) {
+}
 
 void Favourites::wire() {
     tk::StringGrid& table = m_controls.favouritestable;
@@ -29,6 +30,12 @@ void Favourites::wire() {
     m_controls.actOpenFavorites.onExecute = [this] { actOpenFavoritesExecute(); };
     m_controls.actSaveFavorites.onExecute = [this] { actSaveFavoritesExecute(); };
     m_controls.actQueryFavourites.onExecute = [this] { refresh.actQueryFavouritesExecute(); };
+    m_controls.actExportINI.onExecute = [this] { gameIni.actExportINIExecute(); };
+    m_controls.actImportINI.onExecute = [this] {
+        gameIni.actImportINIExecute();
+        keepSorted();
+    };
+    gameIni.onStartRefresh = [this] { startRefresh(); };
     favouriteTimer.onTimer = [this] { refresh.favouriteTimerTimer(); };
     udpfavping.onDataReceived = [this](std::string_view bytes, const std::string& fromHost,
                                        std::uint16_t fromPort) {
@@ -38,6 +45,7 @@ void Favourites::wire() {
 
 void Favourites::applySettings(std::uint16_t localPort) {
     (void)udpfavping.setLocalPort(localPort);
+    gameIni.applySettings(m_settings);
     refresh.applyIntervals();
     if (m_settings.qryFavsOnStartup) {
         startRefresh();

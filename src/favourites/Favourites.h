@@ -3,6 +3,7 @@
 #include "favourites/FavouriteControls.h"
 #include "favourites/FavouriteEditor.h"
 #include "favourites/FavouritesRefresh.h"
+#include "favourites/GameIniExchange.h"
 #include "query/Records.h"
 #include "settings/SettingsFile.h"
 #include "toolkit/IniFile.h"
@@ -33,8 +34,8 @@ public:
     // socket.
     void wire();
     // The refresh socket's local port (bound here, and kept bound between
-    // queries), the refresh's pace, and the refresh at start when the
-    // settings ask for it.
+    // queries), the refresh's pace, the refresh at start when the settings
+    // ask for it, and the game folder of the exchange with the game's list.
     void applySettings(std::uint16_t localPort);
     // Starts a refresh of every favourite, as at start-up.
     void startRefresh() { refresh.start(); }
@@ -71,6 +72,8 @@ public:
     tk::UdpSocket udpfavping;
     TfrmFavourite frmFavourite;
     FavouritesRefresh refresh;
+    // The exchange with the game's own list in UnrealTournament.ini.
+    GameIniExchange gameIni;
 
 private:
     // The slot of the favourites table's selected row, 0 when it shows none.

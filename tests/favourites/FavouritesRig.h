@@ -46,13 +46,15 @@ struct FavouritesRig {
     tk::Action actOpenFavorites{"File", "Open favorites", ""};
     tk::Action actSaveFavorites{"File", "Save favorites", ""};
     tk::Action actQueryFavourites{"Server", "Refresh all", ""};
+    tk::Action actImportINI{"File", "Import from unrealtournament.ini", ""};
+    tk::Action actExportINI{"File", "Export to unrealtournament.ini", ""};
 
     favourites::Favourites favs{
         platform, settings, records, settingsFile,
         favourites::FavouriteControls{favouritestable, servertable, statusBar, actAddFavorite,
                                       actEditFavorite, actRemoveFavorite, actFromClip, actToClip,
                                       actAddToFavorites, actOpenFavorites, actSaveFavorites,
-                                      actQueryFavourites}};
+                                      actQueryFavourites, actImportINI, actExportINI}};
     favourites::FavouritesRefresh& refresh = favs.refresh;
     tk::Timer& timer = favs.favouriteTimer;
     // The slots handed to the main window to be watched.

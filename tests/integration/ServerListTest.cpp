@@ -29,6 +29,23 @@
 
 namespace {
 
+// A settings file in folder for a program that asks the lab's master at
+// masterPort and sweeps at pingInterval; its path, empty on failure.
+std::string writeSettings(const QTemporaryDir& folder, std::uint16_t masterPort, int pingInterval) {
+    const std::uint16_t ports = backendtest::freeLocalPorts();
+    if (!folder.isValid() || ports == 0) {
+        return {};
+    }
+    std::string ini = "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nAutoPingFavs=0\r\n";
+    ini += "qryMasterOnStartup=0\r\nLoadListOnStartup=0\r\n";
+    ini += "PingInterval=" + std::to_string(pingInterval) + "\r\n";
+    ini += "Ports=" + std::to_string(ports) + "\r\n";
+    ini += "MasterserverURI=127.0.0.1:" + std::to_string(masterPort) + "\r\n";
+    const std::string path = folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
+    std::ofstream(path, std::ios::binary) << ini;
+    return path;
+}
+
 using backendtest::column;
 using backendtest::freeLocalPorts;
 using backendtest::number;
@@ -50,15 +67,8 @@ TEST(ServerListTest, TheMasterListsTheLabsServersAndTheTableShowsTheirAnswers) {
     ASSERT_TRUE(lab.masterPort().has_value());
 
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::uint16_t ports = freeLocalPorts();
-    ASSERT_NE(ports, 0);
-    std::string ini = "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nAutoPingFavs=0\r\n";
-    ini += "qryMasterOnStartup=0\r\nLoadListOnStartup=0\r\n";
-    ini += "Ports=" + std::to_string(ports) + "\r\n";
-    ini += "MasterserverURI=127.0.0.1:" + std::to_string(*lab.masterPort()) + "\r\n";
-    const std::string path = folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
-    std::ofstream(path, std::ios::binary) << ini;
+    const std::string path = writeSettings(folder, *lab.masterPort(), 20);
+    ASSERT_FALSE(path.empty());
 
     gui::QtPlatform platform(QStringLiteral("Skarvell test"));
     app::TQueryMain main(platform, path);
@@ -122,15 +132,8 @@ TEST(ServerListTest, AListCutIntoPiecesArrivesWholeAndSurvivesMasterDat) {
     ASSERT_TRUE(lab.masterPort().has_value());
 
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::uint16_t ports = freeLocalPorts();
-    ASSERT_NE(ports, 0);
-    std::string ini = "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nAutoPingFavs=0\r\n";
-    ini += "qryMasterOnStartup=0\r\nLoadListOnStartup=0\r\nPingInterval=0\r\n";
-    ini += "Ports=" + std::to_string(ports) + "\r\n";
-    ini += "MasterserverURI=127.0.0.1:" + std::to_string(*lab.masterPort()) + "\r\n";
-    const std::string path = folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
-    std::ofstream(path, std::ios::binary) << ini;
+    const std::string path = writeSettings(folder, *lab.masterPort(), 0);
+    ASSERT_FALSE(path.empty());
 
     gui::QtPlatform platform(QStringLiteral("Skarvell test"));
     app::TQueryMain main(platform, path);

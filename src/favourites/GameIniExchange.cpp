@@ -8,6 +8,7 @@
 #include "toolkit/GamePath.h"
 #include "toolkit/IniFile.h"
 
+#include <filesystem>
 #include <optional>
 #include <system_error>
 
@@ -26,6 +27,10 @@ constexpr std::string_view kNativeLineEnd = "\r\n";
 #else
 constexpr std::string_view kNativeLineEnd = "\n";
 #endif
+
+// Where the game folder is set: the Unreal Tournament page of the preferences.
+constexpr std::string_view kChooseFolder =
+    ": choose it under Preferences, page \"Unreal Tournament\".";
 
 std::string cannotRead(const std::string& path, std::error_code error) {
     return "Cannot read file \"" + path + "\": " + error.message();
@@ -70,6 +75,22 @@ void GameIniExchange::makeBackup(const std::string* bytes) {
     }
 }
 
+bool GameIniExchange::gameFolderFound() {
+    // Without a folder the game's paths would lead into the root of the file
+    // system; a folder that is not there would only give a chain of failures.
+    if (m_utDir.empty()) {
+        m_platform.showMessage("No Unreal Tournament folder is set" + std::string(kChooseFolder));
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(m_utDir, error)) {
+        m_platform.showMessage("The Unreal Tournament folder \"" + m_utDir + "\" was not found" +
+                               std::string(kChooseFolder));
+        return false;
+    }
+    return true;
+}
+
 std::optional<tk::FileContent> GameIniExchange::readGameIni(const std::string& path) {
     tk::FileContent content = tk::readWholeFile(path, tk::IniFile::kMaxFileSize);
     if (!content.bytes && !content.missing()) {
@@ -80,6 +101,9 @@ std::optional<tk::FileContent> GameIniExchange::readGameIni(const std::string& p
 }
 
 void GameIniExchange::actExportINIExecute() {
+    if (!gameFolderFound()) {
+        return;
+    }
     const std::string path = gameIniPath();
     // Going on without the file's bytes would replace it with the favourites
     // alone.
@@ -113,6 +137,9 @@ void GameIniExchange::actExportINIExecute() {
 }
 
 void GameIniExchange::actImportINIExecute() {
+    if (!gameFolderFound()) {
+        return;
+    }
     const std::optional<tk::FileContent> content = readGameIni(gameIniPath());
     if (content && content->bytes) {
         const tk::IniFile ini = tk::IniFile::fromBytes(*content->bytes);

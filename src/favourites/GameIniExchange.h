@@ -51,6 +51,8 @@ public:
     [[nodiscard]] std::string backupPath() const;
 
 private:
+    // False, after saying so, when no game folder is set or it is not there.
+    [[nodiscard]] bool gameFolderFound();
     // The game's file, missing or read; nullopt, after saying why, when it
     // is there but cannot be read.
     [[nodiscard]] std::optional<tk::FileContent> readGameIni(const std::string& path);

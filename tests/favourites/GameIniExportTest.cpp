@@ -206,6 +206,36 @@ TEST_F(GameIniExchangeTest, MissingGameIniIsCreatedAfterTheBackupMessage) {
     }
 }
 
+// Without a game folder the game's paths would lead into the root of the
+// file system: both commands say what to do instead, and touch nothing.
+TEST_F(GameIniExchangeTest, NoGameFolderOrAMissingOneIsReportedAndNothingIsWritten) {
+    addFavourites({{"Mine", "192.0.2.10", "7777"}});
+    const std::string missing = m_dir.file("NoSuchGame").string();
+    struct Case {
+        std::string folder;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "No Unreal Tournament folder is set: choose it under Preferences, page "
+             "\"Unreal Tournament\"."},
+        {missing, "The Unreal Tournament folder \"" + missing +
+                      "\" was not found: choose it under Preferences, page \"Unreal Tournament\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        settings.UTDir = c.folder;
+        exchange.applySettings(settings);
+        for (tk::Action* command : {&actExportINI, &actImportINI}) {
+            platform.messages.clear();
+            command->execute();
+            EXPECT_EQ(platform.messages, std::vector<std::string>{c.message});
+        }
+        EXPECT_FALSE(fs::exists(missing));
+        EXPECT_EQ(records->favouriteEnd, 2);
+        EXPECT_EQ(refreshes, 0);
+    }
+}
+
 TEST_F(GameIniExchangeTest, BackupFollowsTheSettingAndReplacesAnOldOne) {
     writeFile(iniPath, kGameIni);
     addFavourites({{"Mine", "192.0.2.10", "7777"}});

@@ -16,14 +16,6 @@ constexpr std::size_t kMaxHostName = 253;
 constexpr std::size_t kMaxLabel = 63;
 constexpr std::int32_t kMaxPort = 65535;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Splits at every dot; empty parts stay.
 template <typename Check> bool everyPart(std::string_view text, Check check) {
     for (;;) {
@@ -43,7 +35,8 @@ bool isIPv4(std::string_view text) {
         return false;
     }
     return everyPart(text, [](std::string_view part) {
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), isDigit)) {
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), tk::isAsciiDigit)) {
             return false;
         }
         return tk::toIntDef(part, 256) <= 255;
@@ -54,8 +47,9 @@ bool isLabel(std::string_view label) {
     if (label.empty() || label.size() > kMaxLabel || label.front() == '-' || label.back() == '-') {
         return false;
     }
-    return std::all_of(label.begin(), label.end(),
-                       [](char c) { return isLetter(c) || isDigit(c) || c == '-'; });
+    return std::all_of(label.begin(), label.end(), [](char c) {
+        return tk::isAsciiLetter(c) || tk::isAsciiDigit(c) || c == '-';
+    });
 }
 
 // A host name of two or more labels whose last one is no number, so that
@@ -65,7 +59,7 @@ bool isHostName(std::string_view text) {
         return false;
     }
     const std::string_view last = text.substr(text.rfind('.') + 1);
-    return everyPart(text, isLabel) && std::any_of(last.begin(), last.end(), isLetter);
+    return everyPart(text, isLabel) && std::any_of(last.begin(), last.end(), tk::isAsciiLetter);
 }
 
 bool isAddress(std::string_view text) {
@@ -84,7 +78,7 @@ std::size_t runUntil(std::string_view text, std::string_view stops) {
 // The port in decimal, or the default game port for a text that is no port
 // number.
 std::string portText(std::string_view text) {
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), tk::isAsciiDigit);
     const std::int32_t port = digits ? tk::toIntDef(text, 0) : 0;
     return std::to_string(port >= 1 && port <= kMaxPort ? port : query::kDefaultGamePort);
 }

@@ -1,6 +1,7 @@
 #include "query/ReplyIndex.h"
 
 #include "query/ReplyPairs.h"
+#include "toolkit/Ascii.h"
 
 #include <array>
 #include <charconv>
@@ -15,10 +16,6 @@ namespace {
 // (9 digits always fit 32 bits).
 constexpr std::size_t kMaxNumberDigits = 9;
 constexpr std::int64_t kMaxKeyNumber = 999'999'999;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 } // namespace
 
@@ -59,7 +56,8 @@ std::string_view ReplyIndex::value(std::string_view key) const {
 }
 
 std::string_view ReplyIndex::value(std::string_view stem, std::int64_t number) const {
-    if (number >= 0 && number <= kMaxKeyNumber && (stem.empty() || !isDigit(stem.back()))) {
+    if (number >= 0 && number <= kMaxKeyNumber &&
+        (stem.empty() || !tk::isAsciiDigit(stem.back()))) {
         return find({stem, static_cast<std::uint32_t>(number)});
     }
     // The number does not stand apart from the stem in the key's name (a
@@ -78,7 +76,7 @@ std::string_view ReplyIndex::value(std::string_view stem, std::int64_t number) c
 
 ReplyIndex::Key ReplyIndex::splitKey(std::string_view key) {
     std::size_t start = key.size();
-    while (start > 0 && isDigit(key[start - 1])) {
+    while (start > 0 && tk::isAsciiDigit(key[start - 1])) {
         --start;
     }
     const std::size_t digits = key.size() - start;

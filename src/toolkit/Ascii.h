@@ -6,6 +6,14 @@
 
 namespace tk {
 
+[[nodiscard]] constexpr bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+[[nodiscard]] constexpr bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // A-Z turned into a-z; every other byte (UTF-8 and Latin-1 letters included)
 // stays as it is.
 [[nodiscard]] constexpr char asciiLower(char c) {

@@ -24,27 +24,13 @@ struct ParsedLine {
     std::size_t valueStart = 0; // offset just after the '=' of a key line
 };
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
     return equalsIgnoreAsciiCase(a, b);
 }
 
 ParsedLine parseLine(std::string_view text) {
     ParsedLine p;
-    const std::string_view t = trim(text);
+    const std::string_view t = trimmed(text);
     if (t.empty()) {
         return p;
     }
@@ -56,7 +42,7 @@ ParsedLine parseLine(std::string_view text) {
         const std::size_t close = t.rfind(']');
         if (close != std::string_view::npos && close > 0) {
             p.kind = ParsedKind::Section;
-            p.name = trim(t.substr(1, close - 1));
+            p.name = trimmed(t.substr(1, close - 1));
             return p;
         }
     }
@@ -66,8 +52,8 @@ ParsedLine parseLine(std::string_view text) {
         return p;
     }
     p.kind = ParsedKind::Key;
-    p.name = trim(text.substr(0, eq));
-    p.value = trim(text.substr(eq + 1));
+    p.name = trimmed(text.substr(0, eq));
+    p.value = trimmed(text.substr(eq + 1));
     p.valueStart = eq + 1;
     return p;
 }

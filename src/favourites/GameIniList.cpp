@@ -1,5 +1,6 @@
 #include "favourites/GameIniList.h"
 
+#include "query/QueryPort.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@ namespace favourites {
 
 namespace {
 
-constexpr std::int32_t kDefaultGamePort = 7777;
+using query::kDefaultGamePort;
 constexpr std::int32_t kDefaultQueryPort = kDefaultGamePort + 1;
 constexpr std::string_view kCountKey = "FavoriteCount";
 

@@ -2,6 +2,7 @@
 
 #include "query/InfoPing.h"
 #include "query/QueryPort.h"
+#include "query/ReceivedBytes.h"
 #include "query/ReplyIndex.h"
 #include "query/ReplyText.h"
 #include "query/ServerTables.h"
@@ -15,9 +16,6 @@ namespace favourites {
 
 namespace {
 
-constexpr int kStatusPanelBytes = 2;
-// An answer is read up to this many bytes.
-constexpr std::size_t kMaxAnswer = tk::UdpSocket::kMaxDatagram - 1;
 constexpr std::int64_t kMsPerSecond = 1000;
 
 } // namespace
@@ -98,12 +96,8 @@ void FavouritesRefresh::sendTo(int slot) {
 void FavouritesRefresh::udpfavpingDataReceived(std::string_view datagram,
                                                const std::string& fromHost,
                                                std::uint16_t fromPort) {
-    datagram = datagram.substr(0, kMaxAnswer);
-    const std::string_view text = datagram.substr(0, datagram.find('\0'));
-    m_records.totalBytes += static_cast<std::int64_t>(text.size());
-    if (m_statusBar.panelCount() > kStatusPanelBytes) {
-        m_statusBar.setPanelText(kStatusPanelBytes, tk::intText(m_records.totalBytes));
-    }
+    const std::string_view text = query::infoAnswerText(datagram);
+    query::countReceived(m_records, m_statusBar, text.size());
 
     const query::EchoParts echo = query::splitEcho(query::echoValue(text));
     const std::uint32_t sendTick = echo.sendTick.value_or(query::kEchoDefaultTick);

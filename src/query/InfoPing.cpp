@@ -3,6 +3,7 @@
 #include "query/ReplyIndex.h"
 #include "query/ReplyText.h"
 #include "toolkit/Number.h"
+#include "toolkit/UdpSocket.h"
 
 #include <algorithm>
 
@@ -15,6 +16,12 @@ std::string infoPing(std::uint32_t tickCount, std::string_view target) {
     text.resize(std::min(text.size(), kInfoPingSize - 1));
     text.resize(kInfoPingSize, '\0');
     return text;
+}
+
+std::string_view infoAnswerText(std::string_view datagram) {
+    constexpr std::size_t kMaxAnswer = tk::UdpSocket::kMaxDatagram - 1;
+    datagram = datagram.substr(0, kMaxAnswer);
+    return datagram.substr(0, datagram.find('\0'));
 }
 
 void readInfoAnswer(const ReplyIndex& answer, ServerEntry& entry) {

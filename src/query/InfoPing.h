@@ -20,6 +20,10 @@ inline constexpr std::size_t kInfoPingSize = 400;
 // brings back after "|"), zero-padded to kInfoPingSize bytes.
 [[nodiscard]] std::string infoPing(std::uint32_t tickCount, std::string_view target);
 
+// The text of an answer: at most the first 2047 bytes of the datagram, up to
+// its first zero byte.
+[[nodiscard]] std::string_view infoAnswerText(std::string_view datagram);
+
 // Takes the server's game type, map, title and player counts from an answer
 // into entry (a count that is not a number reads as 0).
 void readInfoAnswer(const ReplyIndex& answer, ServerEntry& entry);

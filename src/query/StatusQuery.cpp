@@ -1,6 +1,7 @@
 #include "query/StatusQuery.h"
 
 #include "query/QueryPort.h"
+#include "query/ReceivedBytes.h"
 #include "query/ReplyText.h"
 #include "query/ServerDisplay.h"
 #include "query/ServerTables.h"
@@ -13,8 +14,6 @@
 namespace query {
 
 namespace {
-
-constexpr int kStatusPanelBytes = 2;
 
 // The echo a reply to the stamp brings back: "ping_" + tick + "|" + slot.
 [[nodiscard]] std::string echoOf(std::uint32_t tickCount, int slot) {
@@ -129,10 +128,7 @@ void StatusQuery::udpsockDataReceived(std::string_view datagram, const std::stri
     const std::string_view text = datagram.substr(0, datagram.find('\0'));
 
     m_replyBytes += static_cast<std::int64_t>(datagram.size());
-    m_records.totalBytes += static_cast<std::int64_t>(datagram.size());
-    if (m_controls.statusBar.panelCount() > kStatusPanelBytes) {
-        m_controls.statusBar.setPanelText(kStatusPanelBytes, tk::intText(m_records.totalBytes));
-    }
+    countReceived(m_records, m_controls.statusBar, datagram.size());
     m_controls.txtLoss.setText(tk::intText(m_replyBytes));
 
     if (m_assembly.add(text) && answersOurQuery(m_assembly.reply())) {

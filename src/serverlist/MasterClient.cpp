@@ -1,5 +1,6 @@
 #include "serverlist/MasterClient.h"
 
+#include "query/ReceivedBytes.h"
 #include "serverlist/MasterHandshake.h"
 #include "toolkit/Number.h"
 
@@ -9,7 +10,6 @@ namespace serverlist {
 
 namespace {
 
-constexpr int kStatusPanelBytes = 2;
 constexpr std::string_view kListKey = "ip";
 
 constexpr const char* kCannotConnect = "Fehler beim Verbinden mit Masterserver";
@@ -99,10 +99,7 @@ bool MasterClient::sendRequest(std::string_view request) {
 }
 
 void MasterClient::masterconRead(std::string_view chunk) {
-    m_records.totalBytes += static_cast<std::int64_t>(chunk.size());
-    if (m_controls.statusBar.panelCount() > kStatusPanelBytes) {
-        m_controls.statusBar.setPanelText(kStatusPanelBytes, tk::intText(m_records.totalBytes));
-    }
+    query::countReceived(m_records, m_controls.statusBar, chunk.size());
     if (m_phase != Phase::AwaitingGreeting) {
         collectReply(chunk);
         return;

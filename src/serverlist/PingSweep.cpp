@@ -1,6 +1,7 @@
 #include "serverlist/PingSweep.h"
 
 #include "query/InfoPing.h"
+#include "query/ReceivedBytes.h"
 #include "query/ReplyIndex.h"
 #include "query/ReplyText.h"
 #include "query/ServerTables.h"
@@ -11,14 +12,6 @@
 #include <utility>
 
 namespace serverlist {
-
-namespace {
-
-constexpr int kStatusPanelBytes = 2;
-// An answer is read up to this many bytes.
-constexpr std::size_t kMaxAnswer = tk::UdpSocket::kMaxDatagram - 1;
-
-} // namespace
 
 std::uint16_t pingPort(std::string_view portText) {
     const auto port = tk::parseInt(portText);
@@ -94,12 +87,8 @@ bool PingSweep::answersOurPing(std::string_view target, const std::string& fromH
 
 void PingSweep::udppingDataReceived(std::string_view datagram, const std::string& fromHost,
                                     std::uint16_t fromPort) {
-    datagram = datagram.substr(0, kMaxAnswer);
-    const std::string_view text = datagram.substr(0, datagram.find('\0'));
-    m_records.totalBytes += static_cast<std::int64_t>(text.size());
-    if (m_controls.statusBar.panelCount() > kStatusPanelBytes) {
-        m_controls.statusBar.setPanelText(kStatusPanelBytes, tk::intText(m_records.totalBytes));
-    }
+    const std::string_view text = query::infoAnswerText(datagram);
+    query::countReceived(m_records, m_controls.statusBar, text.size());
 
     const query::EchoParts echo = query::splitEcho(query::echoValue(text));
     const std::uint32_t sendTick = echo.sendTick.value_or(query::kEchoDefaultTick);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "query/Records.h"
+#include "toolkit/Controls.h"
+
+#include <cstddef>
+
+namespace query {
+
+// Bytes that arrived on any socket: added to the records' total, which status
+// panel 2 shows.
+void countReceived(ServerRecords& records, tk::StatusBar& statusBar, std::size_t bytes);
+
+} // namespace query

@@ -164,6 +164,9 @@ public:
     tk::Label lblwar_bavgfrags;
     tk::Label lblwar_ravgping;
     tk::Label lblwar_bavgping;
+    // The maps of the war and the night's score in maps won.
+    tk::StringGrid gridWarMaps;
+    tk::Label lblwar_Score;
     // The team names of the war graph; both filled, they name the teams.
     tk::Edit txtTeamA;
     tk::Edit txtTeamB;

@@ -2,6 +2,7 @@
 
 #include "toolkit/Color.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,13 @@ public:
 
     // The 32-bit millisecond tick count: monotonic, wrapping at 2^32.
     [[nodiscard]] virtual std::uint32_t tickCount() = 0;
+    // The wall clock, in milliseconds since 1970 (UTC): for dates shown to
+    // the user and written into files, never for measuring time.
+    [[nodiscard]] virtual std::int64_t wallClockMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
 
     // Drivers behind the components. Each component owns its driver.
     [[nodiscard]] virtual std::unique_ptr<TimerDriver> createTimerDriver(Timer& timer) = 0;

@@ -22,12 +22,13 @@ War::War(tk::Platform& platform, const cfg::SettingsBlock& settings, query::Serv
          query::StatusQuery& statusQuery, tk::Timer& favouriteTimer, WarControls controls)
     : recordPtr(std::make_unique<WarRecord>()), warRecord(*recordPtr),
       timeblinktimer(platform, 1000), timerStatsSave(platform, 60000), m_settings(settings),
-      m_records(records), m_statusQuery(statusQuery), m_favouriteTimer(favouriteTimer),
-      m_controls(controls) {
+      m_records(records), m_statusQuery(statusQuery), m_platform(platform),
+      m_favouriteTimer(favouriteTimer), m_controls(controls) {
     m_controls.lblwar_Time.setFontColor(kClockLime);
     // The edits take no more than the record keeps of a team name.
     m_controls.txtTeamA.setMaxLength(decltype(WarRecord::teamAName)::kCapacity);
     m_controls.txtTeamB.setMaxLength(decltype(WarRecord::teamBName)::kCapacity);
+    showMaps();
 }
 
 void War::wire() {
@@ -58,7 +59,20 @@ void War::startWar() {
         m_controls.statusBar.setPanelText(kModePanel, "Recording");
     }
     const query::ServerEntry& server = m_records.currentServer;
+    // Until the first update of the new war, the clock goes on from the
+    // level's time instead of starting at zero.
+    const std::int32_t clock = warRecord.clockSeconds;
+    const std::int32_t timelimit = warRecord.timelimit;
     NewWarRecord(warRecord, "Red", "Blue", server.maptitle, server.gametype, server.hostname);
+    warRecord.clockSeconds = clock;
+    warRecord.timelimit = timelimit;
+    warRecord.levelSeconds = server.TimeSeconds;
+    night = WarNight{};
+    night.serverAddress =
+        std::string(server.address.view()) + ":" + std::string(server.hostport.view());
+    night.hostname = server.hostname.str();
+    night.startedAt = m_platform.wallClockMs();
+    showMaps();
     timerStatsSave.setEnabled(m_settings.AutoSaveStats);
     if (!m_statusQuery.qrytimer.enabled()) {
         m_statusQuery.actQueryServerExecute();
@@ -70,6 +84,8 @@ void War::startWar() {
 
 void War::stopWar() {
     m_controls.actWarRecord.setChecked(false);
+    finishMap();
+    night.stoppedAt = m_platform.wallClockMs();
     // The result stays: graphs and exports show it until the next war.
     warRecord.active = false;
     warRecord.finished = true;
@@ -88,16 +104,55 @@ void War::stopWar() {
             onExportGraphs();
         }
     }
+    if (onWarStopped) {
+        onWarStopped(night);
+    }
+}
+
+void War::finishMap() {
+    if (!warRecord.active || !hasPlayed(warRecord)) {
+        return;
+    }
+    night.maps.push_back(mapResultOf(warRecord, m_platform.wallClockMs()));
+    showMaps();
+    if (onMapFinished) {
+        onMapFinished(night, night.maps.back());
+    }
 }
 
 void War::CheckLevelRestart() {
     const query::ServerEntry& server = m_records.currentServer;
-    if (IsLevelRestart(warRecord, server)) {
-        NewWarRecord(warRecord, "red", "blue", server.maptitle, server.gametype, server.hostname);
+    if (warRecord.finished || !IsLevelRestart(warRecord, server)) {
+        return;
     }
+    const bool recording = warRecord.active;
+    finishMap();
+    NewWarRecord(warRecord, "red", "blue", server.maptitle, server.gametype, server.hostname);
+    // Without a war nobody records the new level: it shows on the war page
+    // but not in the graphs or a report.
+    warRecord.active = recording;
+}
+
+void War::showMaps() {
+    tk::StringGrid& grid = m_controls.gridWarMaps;
+    grid.setRowCount(1 + static_cast<int>(night.maps.size()));
+    grid.setRow(0, {"Map", "Team A", "Team B", "Winner"});
+    int row = 1;
+    for (const MapResult& m : night.maps) {
+        const std::string winner = m.winner() == MapWinner::TeamA   ? m.teamAName
+                                   : m.winner() == MapWinner::TeamB ? m.teamBName
+                                                                    : "Draw";
+        grid.setRow(row++,
+                    {m.map, std::to_string(m.teamATotal), std::to_string(m.teamBTotal), winner});
+    }
+    m_controls.lblwar_Score.setCaption(night.maps.empty() ? "" : night.scoreText());
 }
 
 void War::UpdateWar() {
+    // A stopped war is its result: later replies go to the watch only.
+    if (warRecord.finished) {
+        return;
+    }
     const WarFigures figures =
         FoldReply(warRecord, m_records, m_controls.txtTeamA.text(), m_controls.txtTeamB.text());
     const std::int32_t fraglimit = m_records.currentServer.fraglimit;
@@ -157,9 +212,22 @@ void War::timeblinktimerTimer() {
 }
 
 void War::timerStatsSaveTimer() {
+    // The web folder keeps the last map's graphs until the new level has
+    // something to show.
+    if (!night.maps.empty() && !hasFrags(warRecord)) {
+        return;
+    }
     if (onExportGraphs) {
         onExportGraphs();
     }
+}
+
+bool hasFrags(const WarRecord& record) {
+    const auto anyFrags = [](const SampleSeries& series) {
+        return std::ranges::any_of(series.view(),
+                                   [](const WarSample& s) { return s.total() != 0; });
+    };
+    return anyFrags(record.redSeries) || anyFrags(record.blueSeries);
 }
 
 int statsSaveIntervalMs(std::int32_t seconds) {

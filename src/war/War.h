@@ -6,7 +6,9 @@
 #include "toolkit/Color.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Platform.h"
+#include "toolkit/StringGrid.h"
 #include "toolkit/Timer.h"
+#include "war/WarNight.h"
 #include "war/WarRecord.h"
 #include "war/WarUpdate.h"
 
@@ -44,6 +46,10 @@ struct WarControls {
     tk::Edit& txtTeamB;            // the blue team's name
     tk::Action& actWarRecord;
     tk::StatusBar& statusBar; // panel 4: "Recording" or "Watching"
+    // The maps of the war: map, team A's total, team B's total, winner; a
+    // header row, then one row per map.
+    tk::StringGrid& gridWarMaps;
+    tk::Label& lblwar_Score; // the night in maps won: "Alpha 2 : 1 Beta"
 };
 
 // War recording: the war record, folded from every whole reply of the
@@ -67,19 +73,25 @@ public:
 
     // actWarRecord: starts a war, or stops the running one.
     void actWarRecordExecute();
-    // A whole reply whose level time went back: a fresh record "red" against
-    // "blue", whether or not a war is being recorded.
+    // A whole reply whose level time went back. In a running war the map
+    // that ended is kept in the war's list of maps and archived, then a fresh
+    // record "red" against "blue" takes the new level. A stopped war's result
+    // stays as it is; without any war the page starts afresh on the new level.
     void CheckLevelRestart();
-    // Folds the latest reply into the record and shows it on the war page.
+    // Folds the latest reply into the record and shows it on the war page;
+    // a stopped war stays as it was at the stop.
     void UpdateWar();
     // timeblinktimer: one more second on the clock.
     void timeblinktimerTimer();
     // timerStatsSave: the graphs are exported.
     void timerStatsSaveTimer();
 
-    // The war record. On the heap: it is about 300 KB.
+    // The war record of the level being played. On the heap: it is about
+    // 400 KB.
     std::unique_ptr<WarRecord> recordPtr;
     WarRecord& warRecord;
+    // Every map of the war being recorded, or of the last one.
+    WarNight night;
 
     tk::Timer timeblinktimer;
     tk::Timer timerStatsSave;
@@ -92,10 +104,18 @@ public:
     // Hands a copy of the record to the IRC reporter after every update
     // (its TakeWarRecord). Unset until the IRC window exists.
     std::function<void(const WarRecord&)> TakeWarRecord;
+    // A map of the running war has ended (the level restarted, or the war
+    // was stopped); its result is the last of night.maps. Unset: nothing
+    // is archived.
+    std::function<void(const WarNight&, const MapResult&)> onMapFinished;
+    // The war was stopped; night holds every map.
+    std::function<void(const WarNight&)> onWarStopped;
 
 private:
     void startWar();
     void stopWar();
+    void finishMap();
+    void showMaps();
     void showTeam(const WarTeamLabels& labels, const TeamFigures& team, std::int32_t fraglimit);
     void showAverages(const WarFigures& figures);
     void showClock();
@@ -103,9 +123,14 @@ private:
     const cfg::SettingsBlock& m_settings;
     query::ServerRecords& m_records;
     query::StatusQuery& m_statusQuery;
+    tk::Platform& m_platform;
     tk::Timer& m_favouriteTimer;
     WarControls m_controls;
 };
+
+// Whether any sample of a team holds frags: a new level that has not seen a
+// frag yet has nothing worth putting on a web site.
+[[nodiscard]] bool hasFrags(const WarRecord& record);
 
 // The export interval in milliseconds for an interval in seconds; values
 // that would not fit a timer's interval are cut to the longest one.

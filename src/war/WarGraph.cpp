@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace war {
@@ -120,19 +121,17 @@ void drawFragTicks(tk::Canvas& canvas, int width, int height, std::int32_t maxFr
     }
 }
 
-// A team's course from slot 0 to the slot before the next one to be
-// written: its total, and where players had left, the present players'
-// frags dotted.
-void drawTeamLine(tk::Canvas& canvas, int height, const Scales& s,
-                  const std::array<WarSample, kWarSamples>& series, std::int32_t sampleIndex,
+// A team's course: its total, and where players had left, the present
+// players' frags dotted.
+void drawTeamLine(tk::Canvas& canvas, int height, const Scales& s, const SampleSeries& series,
                   tk::Color color) {
-    const int written = std::clamp(sampleIndex, 0, kWarSamples);
-    for (int i = 1; i < written; ++i) {
-        const WarSample& a = series[static_cast<std::size_t>(i - 1)];
-        const WarSample& b = series[static_cast<std::size_t>(i)];
+    const std::span<const WarSample> points = series.view();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const WarSample& a = points[i - 1];
+        const WarSample& b = points[i];
         canvas.setPen(color, tk::PenStyle::Solid, 1);
-        segment(canvas, pointOf(height, s, a.time, static_cast<std::int64_t>(a.frags) + a.departed),
-                pointOf(height, s, b.time, static_cast<std::int64_t>(b.frags) + b.departed));
+        segment(canvas, pointOf(height, s, a.time, a.total()),
+                pointOf(height, s, b.time, b.total()));
         if (a.departed > 0) {
             canvas.setPen(lighter(color), tk::PenStyle::Dot, 1);
             segment(canvas, pointOf(height, s, a.time, a.frags),
@@ -141,20 +140,38 @@ void drawTeamLine(tk::Canvas& canvas, int height, const Scales& s,
     }
 }
 
-// A player's course: the samples in the order they were taken; once the
-// ring is full, the latest kWarSamples from the oldest at count % kWarSamples.
+// A player's course, in the order the samples were taken.
 void drawPlayerLine(tk::Canvas& canvas, int height, const Scales& s, const PlayerHistory& history) {
-    const int taken = std::clamp(history.count, 0, kWarSamples);
-    const int oldest = history.count > kWarSamples ? history.count % kWarSamples : 0;
-    const auto at = [&](int k) -> const WarSample& {
-        return history.samples[static_cast<std::size_t>((oldest + k) % kWarSamples)];
-    };
-    for (int k = 1; k < taken; ++k) {
-        const WarSample& a = at(k - 1);
-        const WarSample& b = at(k);
-        segment(canvas, pointOf(height, s, a.time, static_cast<std::int64_t>(a.frags) + a.departed),
-                pointOf(height, s, b.time, static_cast<std::int64_t>(b.frags) + b.departed));
+    const std::span<const WarSample> points = history.samples.view();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        segment(canvas, pointOf(height, s, points[i - 1].time, points[i - 1].total()),
+                pointOf(height, s, points[i].time, points[i].total()));
     }
+}
+
+// The team names in their colours: team B's at x 50 as ever when team A's
+// leaves room for it, otherwise right after team A's; when both do not fit
+// on the line, team B's goes onto a line of its own and the texts below move
+// down. Returns how far the texts below move.
+int drawTeamNames(tk::Canvas& canvas, int width, const WarRecord& record,
+                  const GraphColors& colors) {
+    constexpr int kLeft = 10;
+    constexpr int kTeamBLeft = 50;
+    constexpr int kGap = 10;
+    constexpr int kLine = 15;
+    canvas.setFontColor(colors.teamA);
+    canvas.textOut(kLeft, 10, record.teamAName.view());
+    const int widthA = record.teamAName.empty() ? 0 : canvas.textWidth(record.teamAName.view());
+    const int widthB = canvas.textWidth(record.teamBName.view());
+    int xB = std::max(kTeamBLeft, kLeft + widthA + kGap);
+    int yB = 10;
+    if (widthA > 0 && xB + widthB > width && kLeft + widthA + kGap > kTeamBLeft) {
+        xB = kLeft;
+        yB = 10 + kLine;
+    }
+    canvas.setFontColor(colors.teamB);
+    canvas.textOut(xB, yB, record.teamBName.view());
+    return yB - 10;
 }
 
 } // namespace
@@ -183,21 +200,18 @@ void DrawWarGraph(tk::Canvas& canvas, int width, int height, const WarRecord& re
     const Scales s = scalesFor(width, height, record.levelSeconds, record.maxTeamTotal);
 
     canvas.setFont(kFontName, kTitleSize, true);
-    canvas.setFontColor(colors.teamA);
-    canvas.textOut(10, 10, record.teamAName.view());
-    canvas.setFontColor(colors.teamB);
-    canvas.textOut(50, 10, record.teamBName.view());
+    const int down = drawTeamNames(canvas, width, record, colors);
     canvas.setFontColor(colors.font);
-    canvas.textOut(10, 25, record.hostname.view());
-    canvas.textOut(10, 40, record.gametype.view());
-    canvas.textOut(10, 55, record.map.view());
+    canvas.textOut(10, 25 + down, record.hostname.view());
+    canvas.textOut(10, 40 + down, record.gametype.view());
+    canvas.textOut(10, 55 + down, record.map.view());
 
     canvas.setFont(kFontName, kTickSize, false);
     drawTimeTicks(canvas, height, record.levelSeconds, s, colors);
     drawFragTicks(canvas, width, height, record.maxTeamTotal, s, colors);
 
-    drawTeamLine(canvas, height, s, record.redSeries, record.sampleIndex, colors.teamA);
-    drawTeamLine(canvas, height, s, record.blueSeries, record.sampleIndex, colors.teamB);
+    drawTeamLine(canvas, height, s, record.redSeries, colors.teamA);
+    drawTeamLine(canvas, height, s, record.blueSeries, colors.teamB);
 }
 
 void DrawPlayerGraph(tk::Canvas& canvas, int width, int height, const WarRecord& record,

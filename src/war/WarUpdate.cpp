@@ -25,13 +25,12 @@ using HistoryName = decltype(PlayerHistory::name);
 // first free one. Slots are taken in order and never given back, so the
 // first free slot comes after every used one. The name is compared as the
 // slot stores it, cut to its width, so a long name finds its own slot again.
-// nullptr when every slot the server allows is taken by others.
-[[nodiscard]] PlayerHistory* historyOf(WarRecord& record, const HistoryName& name,
-                                       std::int32_t maxplayers) {
-    const int slots = std::clamp(maxplayers, 0, kWarHistories);
-    for (int slot = 0; slot < slots; ++slot) {
-        PlayerHistory& history = record.histories[at(slot)];
-        if (history.count == 0 || history.name == name) {
+// The record's slots, not the server's, bound them: on a full server, players
+// who come and go or rename themselves each still get a line. nullptr when
+// every slot is taken by others.
+[[nodiscard]] PlayerHistory* historyOf(WarRecord& record, const HistoryName& name) {
+    for (PlayerHistory& history : record.histories) {
+        if (history.count() == 0 || history.name == name) {
             return &history;
         }
     }
@@ -44,11 +43,7 @@ void addToHistory(PlayerHistory& history, const query::PlayerRecord& player,
     history.team = player.team;
     history.ping = player.ping;
     history.frags = player.frags;
-    // Beyond kWarSamples the ring keeps the latest ones.
-    history.samples[at(history.count % kWarSamples)] = WarSample{0, player.frags, time};
-    if (history.count < std::numeric_limits<std::int32_t>::max()) {
-        ++history.count;
-    }
+    history.samples.add(WarSample{0, player.frags, time});
 }
 
 // Frags that vanished with players who left: the team has fewer players than
@@ -64,10 +59,13 @@ void addDeparted(std::int32_t& departed, std::int32_t playersBefore, const WarSa
 
 void NewWarRecord(WarRecord& record, std::string_view teamAName, std::string_view teamBName,
                   std::string_view map, std::string_view gametype, std::string_view hostname) {
+    const std::int64_t serial = record.serial + 1;
     record = WarRecord{};
+    record.serial = serial;
     record.active = true;
     record.hostname = hostname;
     record.map = map;
+    record.maptitle = map;
     record.gametype = gametype;
     record.teamAName = teamAName;
     record.teamBName = teamBName;
@@ -99,7 +97,7 @@ WarFigures FoldReply(WarRecord& record, const query::ServerRecords& records,
         }
         record.maxPlayerFrags = std::max(record.maxPlayerFrags, player.frags);
         const HistoryName name(player.name.view());
-        if (PlayerHistory* history = historyOf(record, name, server.maxplayers)) {
+        if (PlayerHistory* history = historyOf(record, name)) {
             addToHistory(*history, player, name, server.TimeSeconds);
         }
         // Other teams (spectators are 255) count for neither.
@@ -111,9 +109,8 @@ WarFigures FoldReply(WarRecord& record, const query::ServerRecords& records,
         }
     }
 
-    const int previous = (record.sampleIndex + kWarSamples - 1) % kWarSamples;
-    addDeparted(record.redDeparted, record.redCount, record.redSeries[at(previous)], now.red);
-    addDeparted(record.blueDeparted, record.blueCount, record.blueSeries[at(previous)], now.blue);
+    addDeparted(record.redDeparted, record.redCount, record.redSeries.latest(), now.red);
+    addDeparted(record.blueDeparted, record.blueCount, record.blueSeries.latest(), now.blue);
     now.red.departed = record.redDeparted;
     now.blue.departed = record.blueDeparted;
 
@@ -124,20 +121,22 @@ WarFigures FoldReply(WarRecord& record, const query::ServerRecords& records,
 
     record.gametype = server.gametype.view();
     record.timelimit = server.timelimit;
+    record.fraglimit = server.fraglimit;
     record.levelSeconds = server.TimeSeconds;
     record.map = server.mapname.view();
+    if (!server.maptitle.empty()) {
+        record.maptitle = server.maptitle.view();
+    }
     record.hostname = server.hostname.view();
     record.redCount = now.red.players;
     record.blueCount = now.blue.players;
 
-    const int index = record.sampleIndex;
-    record.redSeries[at(index)] =
-        WarSample{record.redDeparted, saturate(now.red.frags), record.levelSeconds};
-    record.blueSeries[at(index)] =
-        WarSample{record.blueDeparted, saturate(now.blue.frags), record.levelSeconds};
+    record.redSeries.add(
+        WarSample{record.redDeparted, saturate(now.red.frags), record.levelSeconds});
+    record.blueSeries.add(
+        WarSample{record.blueDeparted, saturate(now.blue.frags), record.levelSeconds});
     record.maxTeamTotal =
         std::max({record.maxTeamTotal, saturate(now.red.total()), saturate(now.blue.total())});
-    record.sampleIndex = (index + 1) % kWarSamples;
     return now;
 }
 

@@ -174,6 +174,12 @@ public:
     std::map<tk::TcpClientSocket*, FakeTcpDriver*> tcp;
 
     [[nodiscard]] std::uint32_t tickCount() override { return clock.tickCount(); }
+    // The wall clock follows the virtual clock from a fixed day
+    // (2026-12-12 20:00:00 UTC), so dates in file names are the same every run.
+    static constexpr std::int64_t kWallClockStartMs = 1'797'105'600'000;
+    [[nodiscard]] std::int64_t wallClockMs() override {
+        return kWallClockStartMs + static_cast<std::int64_t>(clock.now());
+    }
     [[nodiscard]] std::unique_ptr<tk::TimerDriver> createTimerDriver(tk::Timer& t) override;
     [[nodiscard]] std::unique_ptr<tk::UdpDriver> createUdpDriver(tk::UdpSocket& s) override;
     [[nodiscard]] std::unique_ptr<tk::TcpDriver> createTcpDriver(tk::TcpClientSocket& s) override;

@@ -74,6 +74,8 @@ struct WarRig {
     tk::Edit teamA;
     tk::Edit teamB;
     tk::Action actWarRecord{"Server", "War recording", "Starts/Stops war recording"};
+    tk::StringGrid maps{4, 1, 0, 1};
+    tk::Label score;
     tk::StatusBar statusBar{{{}, {}, {}, {}, {"", 100, tk::StatusBar::Align::Left, true, true}}};
 
     war::War war{watch.platform,
@@ -88,7 +90,9 @@ struct WarRig {
                                   teamA,
                                   teamB,
                                   actWarRecord,
-                                  statusBar}};
+                                  statusBar,
+                                  maps,
+                                  score}};
     war::WarRecord& record = war.warRecord;
 
     WarRig() {

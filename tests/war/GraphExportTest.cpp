@@ -101,15 +101,12 @@ war::WarRecord runningWar() {
     r.maxTeamTotal = 30;
     r.maxPlayerFrags = 12;
     for (int i = 0; i < 6; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        r.redSeries[slot] = {i >= 3 ? 4 : 0, 5 * i, 60 * i};
-        r.blueSeries[slot] = {0, 3 * i, 60 * i};
-        r.histories[0].samples[slot] = {0, 2 * i, 60 * i};
+        r.redSeries.add({i >= 3 ? 4 : 0, 5 * i, 60 * i});
+        r.blueSeries.add({0, 3 * i, 60 * i});
+        r.histories[0].samples.add({0, 2 * i, 60 * i});
     }
-    r.sampleIndex = 6;
     r.histories[0].name = "Bob";
     r.histories[0].frags = 10;
-    r.histories[0].count = 6;
     return r;
 }
 

@@ -129,11 +129,10 @@ using DrawFn = void (*)(tk::Canvas&, int, int, const war::WarRecord&, const war:
 TEST(WarGraph, WithoutAWarBothGraphsShowOnlyTheBackgroundAndTheAxes) {
     war::WarRecord stopped = warRecord();
     stopped.active = false;
-    stopped.redSeries[0] = {0, 10, 0};
-    stopped.redSeries[1] = {0, 20, 60};
-    stopped.sampleIndex = 2;
+    stopped.redSeries.add({0, 10, 0});
+    stopped.redSeries.add({0, 20, 60});
     stopped.histories[0].name = "Bob";
-    stopped.histories[0].count = 1;
+    stopped.histories[0].samples.add({0, 1, 0});
     for (const auto& [what, draw] : {std::tuple{"war graph", DrawFn{war::DrawWarGraph}},
                                      std::tuple{"player graph", DrawFn{war::DrawPlayerGraph}}}) {
         for (const war::WarRecord& record : {war::WarRecord{}, stopped}) {
@@ -153,9 +152,8 @@ TEST(WarGraph, AStoppedWarWithItsResultStillShows) {
     war::WarRecord record = warRecord();
     record.active = false;
     record.finished = true;
-    record.redSeries[0] = {0, 10, 0};
-    record.redSeries[1] = {0, 20, 60};
-    record.sampleIndex = 2;
+    record.redSeries.add({0, 10, 0});
+    record.redSeries.add({0, 20, 60});
     fake::RecordingCanvas canvas;
     war::DrawWarGraph(canvas, kW, kH, record, testColors());
     const std::vector<Line> lines = linesOf(canvas);
@@ -169,18 +167,14 @@ TEST(WarGraph, DrawsTitlesTicksAndBothTeamLinesWithTheFragsOfPlayersWhoLeftDotte
     war::WarRecord record = warRecord();
     // Red: a player with 9 frags leaves between 60 s and 120 s; the team
     // total stays at 21 while the present players hold 12.
-    record.redSeries[0] = {0, 10, 0};
-    record.redSeries[1] = {0, 21, 60};
-    record.redSeries[2] = {9, 12, 120};
-    record.redSeries[3] = {9, 15, 180};
-    record.blueSeries[0] = {0, 0, 0};
-    record.blueSeries[1] = {0, 7, 60};
-    record.blueSeries[2] = {0, 7, 120};
-    record.blueSeries[3] = {0, 30, 180};
-    // Written earlier in the ring, beyond the next slot: not drawn.
-    record.redSeries[4] = {0, 40, 240};
-    record.blueSeries[4] = {0, 40, 240};
-    record.sampleIndex = 4;
+    for (const war::WarSample& s :
+         {war::WarSample{0, 10, 0}, {0, 21, 60}, {9, 12, 120}, {9, 15, 180}}) {
+        record.redSeries.add(s);
+    }
+    for (const war::WarSample& s :
+         {war::WarSample{0, 0, 0}, {0, 7, 60}, {0, 7, 120}, {0, 30, 180}}) {
+        record.blueSeries.add(s);
+    }
 
     fake::RecordingCanvas canvas;
     war::DrawWarGraph(canvas, kW, kH, record, testColors());
@@ -257,10 +251,9 @@ TEST(WarGraph, FragAxisLabelsAdvanceAndEndForHugeTotals) {
         war::WarRecord record = warRecord();
         record.maxTeamTotal = most;
         record.maxPlayerFrags = most;
-        record.redSeries[0] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0};
-        record.redSeries[1] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                               599};
-        record.sampleIndex = 2;
+        record.redSeries.add({std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0});
+        record.redSeries.add(
+            {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 599});
         for (const DrawFn draw : {DrawFn{war::DrawWarGraph}, DrawFn{war::DrawPlayerGraph}}) {
             fake::RecordingCanvas canvas;
             draw(canvas, kW, kH, record, testColors());
@@ -318,26 +311,33 @@ TEST(WarGraph, ALevelTimeOfZeroGivesOneTimeTick) {
     EXPECT_EQ(timeLabels, (std::vector<Label>{{-5, 285, "0", kFont, 6, false}}));
 }
 
-// Only the slots since the series last started at slot 0 are drawn.
-TEST(WarGraph, TeamLinesRestartWhenTheSeriesWrap) {
+// A course of any length is drawn whole, from its first point to its latest.
+TEST(WarGraph, ATeamLineRunsFromTheFirstSampleToTheLatest) {
     struct Case {
-        int sampleIndex;
+        int samples;
         std::size_t redSegments;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{400, 399}}) {
-        SCOPED_TRACE(c.sampleIndex);
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{400, 399}, Case{1001, 250}}) {
+        SCOPED_TRACE(c.samples);
         war::WarRecord record = warRecord();
-        for (int i = 0; i < war::kWarSamples; ++i) {
-            record.redSeries[static_cast<std::size_t>(i)] = {0, i % 50, i};
+        record.levelSeconds = 2000;
+        for (int i = 0; i < c.samples; ++i) {
+            record.redSeries.add({0, i % 50, i});
         }
-        record.sampleIndex = c.sampleIndex;
         fake::RecordingCanvas canvas;
         war::DrawWarGraph(canvas, kW, kH, record, testColors());
-        std::size_t red = 0;
+        std::vector<Line> red;
         for (const Line& l : linesOf(canvas)) {
-            red += l.color == kTeamA ? 1 : 0;
+            if (l.color == kTeamA) {
+                red.push_back(l);
+            }
         }
-        EXPECT_EQ(red, c.redSegments);
+        ASSERT_EQ(red.size(), c.redSegments);
+        if (!red.empty()) {
+            EXPECT_EQ(red.front().x0, 0); // time 0
+            const auto xOf = [](int t) { return static_cast<int>(t * (400.0 / 2001.0)); };
+            EXPECT_EQ(red.back().x1, xOf(c.samples - 1));
+        }
     }
 }
 
@@ -347,26 +347,22 @@ TEST(PlayerGraph, LegendsAndLinesInEachSlotsColour) {
     auto& bob = record.histories[0];
     bob.name = "Bob";
     bob.frags = 12;
-    bob.count = 3;
-    bob.samples[0] = {0, 0, 0};
-    bob.samples[1] = {0, 5, 60};
-    bob.samples[2] = {0, 12, 120};
+    for (const war::WarSample& s : {war::WarSample{0, 0, 0}, {0, 5, 60}, {0, 12, 120}}) {
+        bob.samples.add(s);
+    }
     auto& ann = record.histories[1];
     ann.name = "Ann";
     ann.frags = 3;
-    ann.count = 1; // a legend, no segment
-    ann.samples[0] = {0, 3, 60};
+    ann.samples.add({0, 3, 60}); // a legend, no segment
     auto& cid = record.histories[2];
     cid.name = "Cid";
     cid.frags = -1;
-    cid.count = 2;
-    cid.samples[0] = {0, 0, 300};
-    cid.samples[1] = {0, -1, 360};
+    cid.samples.add({0, 0, 300});
+    cid.samples.add({0, -1, 360});
     // A free slot in between draws nothing; a history further on does.
     auto& dan = record.histories[40];
     dan.name = "Dan";
     dan.frags = 1;
-    dan.count = 0;
 
     fake::RecordingCanvas canvas;
     war::DrawPlayerGraph(canvas, kW, kH, record, testColors());
@@ -392,27 +388,17 @@ TEST(PlayerGraph, LegendsAndLinesInEachSlotsColour) {
     EXPECT_EQ(labelsOf(canvas), labels);
 }
 
-// A history beyond 400 samples holds the latest 400, the oldest at
-// count % 400: the line runs from there round the ring, never across the
-// seam between the newest and the oldest sample.
-TEST(PlayerGraph, AWrappedHistoryIsDrawnFromItsOldestSample) {
-    struct Case {
-        int count;
-        int oldestSlot;
-        std::size_t segments;
-    };
-    for (const Case c : {Case{400, 0, 399}, Case{401, 1, 399}, Case{403, 3, 399}, Case{800, 0, 399},
-                         Case{5, 0, 4}}) {
-        SCOPED_TRACE(c.count);
+// A history of more samples than points is thinned, never cut: its line
+// still starts at the first sample and ends at the latest, in time order.
+TEST(PlayerGraph, ALongHistoryIsDrawnWhole) {
+    for (const int count : {5, 400, 401, 1000, 4321}) {
+        SCOPED_TRACE(count);
         war::WarRecord record = warRecord();
-        record.levelSeconds = 1000;
+        record.levelSeconds = 5000;
         auto& h = record.histories[0];
         h.name = "Bob";
-        h.count = c.count;
-        // The slot's time tells its age: slot (oldest + k) holds time k.
-        for (int k = 0; k < war::kWarSamples; ++k) {
-            const auto slot = static_cast<std::size_t>((c.oldestSlot + k) % war::kWarSamples);
-            h.samples[slot] = {0, 0, k};
+        for (int k = 0; k < count; ++k) {
+            h.samples.add({0, 0, k});
         }
         fake::RecordingCanvas canvas;
         war::DrawPlayerGraph(canvas, kW, kH, record, testColors());
@@ -422,12 +408,49 @@ TEST(PlayerGraph, AWrappedHistoryIsDrawnFromItsOldestSample) {
                 playerLines.push_back(l);
             }
         }
-        ASSERT_EQ(playerLines.size(), c.segments);
-        // x scale 400 / 1001: time k lies at x = trunc(k * 0.3996).
-        const auto xOf = [](int t) { return static_cast<int>(t * (400.0 / 1001.0)); };
-        for (std::size_t i = 0; i < playerLines.size(); ++i) {
-            const int k = static_cast<int>(i) + 1;
-            EXPECT_EQ(playerLines[i], solid(xOf(k - 1), 280, xOf(k), 280, kPlayer0)) << i;
+        ASSERT_FALSE(playerLines.empty());
+        const auto xOf = [](int t) { return static_cast<int>(t * (400.0 / 5001.0)); };
+        EXPECT_EQ(playerLines.front().x0, 0);
+        EXPECT_EQ(playerLines.back().x1, xOf(count - 1));
+        for (std::size_t i = 1; i < playerLines.size(); ++i) {
+            EXPECT_EQ(playerLines[i].x0, playerLines[i - 1].x1);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Team B's name never lies over team A's, whatever their lengths, on any
+// image at least 200 pixels wide; the texts below move down with it.
+TEST(WarGraph, TeamNamesNeverOverlap) {
+    const std::pair<std::string, std::string> names[] = {{"Red", "Blue"},
+                                                         {"Alpha Squadron Pro", "Beta"},
+                                                         {"[SK]Skarvell Clan", "=DoA=Death or Al"},
+                                                         {"", "Blue"},
+                                                         {"Red", ""}};
+    for (const int width : {200, 260, 400, 800}) {
+        for (const auto& [a, b] : names) {
+            SCOPED_TRACE(std::to_string(width) + " " + a + " / " + b);
+            war::WarRecord record = warRecord();
+            record.teamAName = a;
+            record.teamBName = b;
+            fake::RecordingCanvas canvas;
+            war::DrawWarGraph(canvas, width, kH, record, testColors());
+            const auto& t = canvas.texts;
+            ASSERT_GE(t.size(), 5U);
+            // RecordingCanvas: 6 pixels a character, 13 high.
+            const auto right = [](const auto& text) {
+                return text.x + 6 * static_cast<int>(text.text.size());
+            };
+            const bool apart = right(t[0]) <= t[1].x || t[0].text.empty() || t[1].text.empty() ||
+                               t[1].y >= t[0].y + 13;
+            EXPECT_TRUE(apart) << t[0].x << "," << t[0].y << " / " << t[1].x << "," << t[1].y;
+            if (right(t[0]) + 10 + 6 * static_cast<int>(b.size()) <= width || a.empty()) {
+                EXPECT_EQ(t[1].y, 10); // on one line when there is room
+            }
+            EXPECT_GE(t[2].y, t[1].y + 13); // the server's name below both
         }
     }
 }

@@ -95,10 +95,10 @@ TEST(War, FragsThatLeaveWithAPlayerStayInHisTeamsTotal) {
         EXPECT_EQ(rig.record.redDeparted, s.redDeparted);
     }
     // The series keep each update's present and departed frags.
-    EXPECT_EQ(rig.record.redSeries[1].frags, 12);
-    EXPECT_EQ(rig.record.redSeries[1].departed, 9);
+    EXPECT_EQ(rig.record.redSeries.points[1].frags, 12);
+    EXPECT_EQ(rig.record.redSeries.points[1].departed, 9);
     EXPECT_EQ(rig.record.maxTeamTotal, 21);
-    EXPECT_EQ(rig.record.sampleIndex, 6);
+    EXPECT_EQ(rig.record.samplesTaken(), 6);
 }
 
 TEST(War, EveryPlayerKeepsHisOwnHistory) {
@@ -124,25 +124,27 @@ TEST(War, EveryPlayerKeepsHisOwnHistory) {
         EXPECT_EQ(h.name.view(), slots[i].name);
         EXPECT_EQ(h.team, slots[i].team);
         EXPECT_EQ(h.frags, slots[i].frags);
-        ASSERT_EQ(h.count, slots[i].count);
-        for (int k = 0; k < h.count; ++k) {
-            EXPECT_EQ(h.samples[static_cast<std::size_t>(k)].frags, slots[i].samples[k]);
-            EXPECT_EQ(h.samples[static_cast<std::size_t>(k)].departed, 0);
+        ASSERT_EQ(h.count(), slots[i].count);
+        for (int k = 0; k < slots[i].count; ++k) {
+            EXPECT_EQ(h.samples.points[static_cast<std::size_t>(k)].frags, slots[i].samples[k]);
+            EXPECT_EQ(h.samples.points[static_cast<std::size_t>(k)].departed, 0);
         }
     }
-    EXPECT_EQ(rig.record.histories[1].samples[2].time, 30);
-    EXPECT_EQ(rig.record.histories[4].count, 0);
+    EXPECT_EQ(rig.record.histories[1].samples.points[2].time, 30);
+    EXPECT_EQ(rig.record.histories[4].count(), 0);
     EXPECT_EQ(rig.record.histories[4].team, -1);
     EXPECT_EQ(rig.record.maxPlayerFrags, 6);
 }
 
-TEST(War, HistoriesAreBoundedByTheServersSlotsAndTheRecord) {
+// The record's 64 slots bound the histories, not the server's own slots:
+// on a full server players come and go and each still gets a line.
+TEST(War, HistoriesAreBoundedByTheRecordNotTheServersSlots) {
     struct Case {
         int maxplayers;
         int players;
         int histories;
     };
-    const Case cases[] = {{0, 3, 0}, {2, 3, 2}, {-1, 2, 0}, {1000, 64, 64}};
+    const Case cases[] = {{0, 3, 3}, {2, 3, 3}, {-1, 2, 2}, {1000, 64, 64}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maxplayers);
         WarRig rig;
@@ -156,7 +158,7 @@ TEST(War, HistoriesAreBoundedByTheServersSlotsAndTheRecord) {
         EXPECT_EQ(std::stoi(rig.rplayer.caption()) + std::stoi(rig.bplayer.caption()), c.players);
         int used = 0;
         for (const war::PlayerHistory& h : rig.record.histories) {
-            used += h.count > 0 ? 1 : 0;
+            used += h.count() > 0 ? 1 : 0;
         }
         EXPECT_EQ(used, c.histories);
     }
@@ -173,7 +175,38 @@ TEST(War, HistoriesAreBoundedByTheServersSlotsAndTheRecord) {
     }
     rig.reply(r);
     EXPECT_EQ(rig.record.histories[63].name.view(), "P63");
-    EXPECT_EQ(rig.record.histories[63].count, 1);
+    EXPECT_EQ(rig.record.histories[63].count(), 1);
+}
+
+// A 5-on-5 server, full all night: two players leave and two others take
+// their places, and two players rename themselves. Every name that played
+// has its own line.
+TEST(War, AFullServerGivesEveryoneWhoPlayedALine) {
+    WarRig rig;
+    rig.actWarRecord.execute();
+    Reply r;
+    r.maxplayers = 10;
+    for (int i = 0; i < 10; ++i) {
+        r.players.push_back({"P" + std::to_string(i), i % 2, i});
+    }
+    r.timeSeconds = 10;
+    rig.reply(r);
+    r.players[0].name = "Newcomer0"; // P0 left, someone else took the place
+    r.players[1].name = "Newcomer1";
+    r.timeSeconds = 20;
+    rig.reply(r);
+    r.players[2].name = "P2|AFK"; // renamed
+    r.players[3].name = "[SK]P3";
+    r.timeSeconds = 30;
+    rig.reply(r);
+    int lines = 0;
+    for (const war::PlayerHistory& h : rig.record.histories) {
+        lines += h.name.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(lines, 14);
+    rig.actWarRecord.execute();
+    ASSERT_EQ(rig.war.night.maps.size(), 1U);
+    EXPECT_EQ(rig.war.night.maps[0].players.size(), 14U);
 }
 
 TEST(War, OnlyThePlayersReallyStoredAreRead) {
@@ -189,7 +222,7 @@ TEST(War, OnlyThePlayersReallyStoredAreRead) {
     rig.reply(r);
     EXPECT_EQ(rig.red(), col("64", "64", "64", "-", "", ""));
     EXPECT_EQ(rig.bplayer.caption(), "0");
-    EXPECT_EQ(rig.record.histories[63].count, 1);
+    EXPECT_EQ(rig.record.histories[63].count(), 1);
 
     // Slots past the stored players hold whatever an earlier reply left.
     WarRig rig2;
@@ -203,7 +236,7 @@ TEST(War, OnlyThePlayersReallyStoredAreRead) {
     }
     rig2.war.UpdateWar();
     EXPECT_EQ(rig2.red(), col("2", "3", "3", "-", "", ""));
-    EXPECT_EQ(rig2.record.histories[2].count, 0);
+    EXPECT_EQ(rig2.record.histories[2].count(), 0);
     EXPECT_EQ(rig2.record.maxPlayerFrags, 2);
 
     // A player the server counts but does not list leaves an empty record:
@@ -219,34 +252,75 @@ TEST(War, OnlyThePlayersReallyStoredAreRead) {
     listed.players[2].frags = 6;
     rig3.war.UpdateWar();
     EXPECT_EQ(rig3.red(), col("2", "10", "10", "-", "", ""));
-    EXPECT_EQ(rig3.record.histories[2].count, 0);
+    EXPECT_EQ(rig3.record.histories[2].count(), 0);
 }
 
-TEST(War, SeriesAndHistoriesKeepTheLatest400AsARing) {
+// A 45-minute map at a query every 2 s: 1350 updates. The courses are
+// thinned but keep their first minute and end at the latest update, and the
+// departed-frags rule still compares with the update before.
+TEST(War, ALongMapKeepsItsWholeCourse) {
     WarRig rig;
-    for (int i = 0; i < 400; ++i) {
-        rig.reply({{{"Ann", 0, 10}, {"Bob", 0, 10}, {"Cid", 1, i}}, i});
+    rig.actWarRecord.execute();
+    constexpr int kUpdates = 45 * 60 / 2;
+    for (int i = 0; i < kUpdates; ++i) {
+        rig.reply({{{"Ann", 0, 10}, {"Bob", 0, 10}, {"Cid", 1, i}}, 2 * i});
     }
-    ASSERT_EQ(rig.record.sampleIndex, 0);
-    EXPECT_EQ(rig.record.redSeries[399].time, 399);
-    // The 401st update: Bob leaves with his 10; the rule compares with slot 399.
-    rig.reply({{{"Ann", 0, 10}, {"Cid", 1, 400}}, 400});
-    EXPECT_EQ(rig.record.sampleIndex, 1);
+    // Bob leaves with his 10.
+    rig.reply({{{"Ann", 0, 10}, {"Cid", 1, kUpdates}}, 2 * kUpdates});
     EXPECT_EQ(rig.record.redDeparted, 10);
-    EXPECT_EQ(rig.record.redSeries[0].time, 400);
-    EXPECT_EQ(rig.record.redSeries[0].departed, 10);
-    EXPECT_EQ(rig.record.redSeries[1].time, 1);
     EXPECT_EQ(rig.rinterpol.caption(), "20");
+    EXPECT_EQ(rig.record.samplesTaken(), kUpdates + 1);
 
-    const war::PlayerHistory& cid = rig.record.histories[2];
-    EXPECT_EQ(cid.count, 401);
-    EXPECT_EQ(cid.samples[0].frags, 400); // the newest, over the oldest
-    EXPECT_EQ(cid.samples[1].frags, 1);   // the oldest kept: 401 % 400
-    EXPECT_EQ(cid.samples[399].frags, 399);
-    const war::PlayerHistory& bob = rig.record.histories[1];
-    EXPECT_EQ(bob.count, 400);
-    EXPECT_EQ(bob.samples[399].time, 399);
-    EXPECT_EQ(rig.record.histories[3].count, 0);
+    for (const war::SampleSeries* series :
+         {&rig.record.redSeries, &rig.record.blueSeries, &rig.record.histories[2].samples}) {
+        const auto points = series->view();
+        ASSERT_LE(points.size(), static_cast<std::size_t>(war::kWarSamples));
+        ASSERT_GT(points.size(), static_cast<std::size_t>(war::kWarSamples / 2));
+        EXPECT_EQ(points.front().time, 0);
+        EXPECT_LE(points[1].time, 60); // the first minute is there
+        EXPECT_EQ(points.back().time, 2 * kUpdates);
+        for (std::size_t k = 1; k < points.size(); ++k) {
+            EXPECT_LT(points[k - 1].time, points[k].time);
+        }
+    }
+    EXPECT_EQ(rig.record.redSeries.latest(), (war::WarSample{10, 10, 2 * kUpdates}));
+    EXPECT_EQ(rig.record.histories[2].count(), kUpdates + 1);
+    EXPECT_EQ(rig.record.histories[1].count(), kUpdates);
+}
+
+// Kept points sit at every stride-th sample; the latest sample is always
+// the last point, in between too.
+TEST(SampleSeries, ThinsPairwiseAndKeepsTheLatest) {
+    struct Case {
+        int added;
+        int stored;
+        int stride;
+        std::vector<int> head; // the first points' times
+        int last;
+    };
+    const Case cases[] = {
+        {1, 1, 1, {0}, 0},
+        {400, 400, 1, {0, 1, 2}, 399},
+        {401, 201, 2, {0, 2, 4}, 400},
+        {402, 202, 2, {0, 2, 4}, 401},
+        {403, 202, 2, {0, 2, 4}, 402},
+        {1350, 339, 4, {0, 4, 8}, 1349},
+        {4321, 271, 16, {0, 16, 32}, 4320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        war::SampleSeries series;
+        for (int t = 0; t < c.added; ++t) {
+            series.add({0, t, t});
+        }
+        EXPECT_EQ(series.taken, c.added);
+        ASSERT_EQ(series.stored, c.stored);
+        EXPECT_EQ(series.stride, c.stride);
+        for (std::size_t k = 0; k < c.head.size(); ++k) {
+            EXPECT_EQ(series.points[k].time, c.head[k]);
+        }
+        EXPECT_EQ(series.latest().time, c.last);
+    }
 }
 
 TEST(War, TheClockShowsTimeLeftOrPlayedInItsColours) {
@@ -321,7 +395,9 @@ TEST(War, TeamNamesComeFromTheEditsOnlyWhenBothAreFilled) {
     }
 }
 
-TEST(War, ALevelRestartStartsAFreshRecordEvenWithoutAWar) {
+// Without a war the page starts afresh on a new level, and nobody records
+// it: the graphs and reports show no war.
+TEST(War, ALevelRestartWithoutAWarStartsTheFiguresAfresh) {
     WarRig rig;
     Reply r{{{"Ann", 0, 30}, {"Cid", 1, 20}}, 900};
     rig.reply(r);
@@ -329,27 +405,28 @@ TEST(War, ALevelRestartStartsAFreshRecordEvenWithoutAWar) {
     ASSERT_EQ(rig.record.redDeparted, 0);
     ASSERT_EQ(rig.record.blueDeparted, 20);
     EXPECT_FALSE(rig.record.active);
-    EXPECT_EQ(rig.record.sampleIndex, 2);
+    EXPECT_EQ(rig.record.samplesTaken(), 2);
 
     Reply next{{{"Ann", 0, 0}, {"Eve", 1, 0}}, 5};
     next.map = "DM-Deck16][";
     next.maptitle = "Deck 16";
     rig.reply(next);
     const war::WarRecord& w = rig.record;
-    EXPECT_TRUE(w.active);
+    EXPECT_FALSE(w.active);
     EXPECT_FALSE(w.finished);
+    EXPECT_TRUE(rig.war.night.maps.empty());
     EXPECT_FALSE(rig.watch.records.warRecording);
     EXPECT_EQ(w.teamAName.view(), "red");
     EXPECT_EQ(w.teamBName.view(), "blue");
     EXPECT_EQ(w.blueDeparted, 0);
     EXPECT_EQ(w.maxTeamTotal, 0);
     EXPECT_EQ(w.maxPlayerFrags, 0);
-    EXPECT_EQ(w.sampleIndex, 1); // the update after the restart
+    EXPECT_EQ(w.samplesTaken(), 1); // the update after the restart
     EXPECT_EQ(w.levelSeconds, 5);
     EXPECT_EQ(w.map.view(), "DM-Deck16][");
-    EXPECT_EQ(w.histories[0].count, 1);
+    EXPECT_EQ(w.histories[0].count(), 1);
     EXPECT_EQ(w.histories[1].name.view(), "Eve");
-    EXPECT_EQ(w.histories[2].count, 0);
+    EXPECT_EQ(w.histories[2].count(), 0);
     EXPECT_EQ(rig.binterpol.caption(), "0");
 }
 
@@ -414,7 +491,7 @@ TEST(War, StartingAndStoppingAWar) {
         rig.actWarRecord.execute();
         EXPECT_TRUE(rig.record.active);
         EXPECT_FALSE(rig.record.finished);
-        EXPECT_EQ(rig.record.histories[0].count, 0);
+        EXPECT_EQ(rig.record.histories[0].count(), 0);
     }
 }
 
@@ -429,15 +506,13 @@ TEST(War, StartingAWarWhileWatchingKeepsTheQueriesRunning) {
 TEST(War, EachUpdateRepaintsTheGraphsAndHandsTheRecordOn) {
     WarRig rig;
     int repaints = 0;
-    std::vector<int> handedIndexes;
+    std::vector<std::int64_t> handed;
     rig.war.onRepaintGraphs = [&] { ++repaints; };
-    rig.war.TakeWarRecord = [&](const war::WarRecord& r) {
-        handedIndexes.push_back(r.sampleIndex);
-    };
+    rig.war.TakeWarRecord = [&](const war::WarRecord& r) { handed.push_back(r.samplesTaken()); };
     rig.reply({});
     rig.reply({});
     EXPECT_EQ(repaints, 2);
-    EXPECT_EQ(handedIndexes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(handed, (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST(War, TheExportIntervalNeverOverflows) {

@@ -400,6 +400,20 @@ QWidget* MainWindow::buildWarPage() {
     figures->setColumnStretch(2, 1);
     layout->addLayout(figures);
 
+    // The night: the score in maps won and a row per map played.
+    QLabel* score = caption(QString());
+    score->setObjectName(QStringLiteral("lblwar_Score"));
+    score->setAlignment(Qt::AlignCenter);
+    bindLabel(*score, m_main.lblwar_Score);
+    layout->addWidget(score);
+    GridView::Options mapsOptions;
+    mapsOptions.stretchLastColumn = true;
+    auto* maps = new GridView(m_main.gridWarMaps, m_images, mapsOptions, page);
+    maps->setObjectName(QStringLiteral("gridWarMaps"));
+    maps->setAccessibleName(QStringLiteral("Maps of the war"));
+    maps->setMinimumHeight(maps->fontMetrics().height() * 5);
+    layout->addWidget(maps, 1);
+
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     for (tk::Action* action : {&m_main.actWarRecord, &m_main.actIRC, &m_main.actGraphsSave}) {
@@ -412,7 +426,6 @@ QWidget* MainWindow::buildWarPage() {
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
-    layout->addStretch(1);
     return page;
 }
 

@@ -29,7 +29,7 @@ std::vector<Outgoing> EmulatedServer::handle(std::string_view datagram,
         return {};
     }
     m_queryNumber = m_queryNumber % kQueryNumberWrap + 1;
-    m_match.advance(now);
+    m_match.advance(now * m_options.pace);
     const ReplySource source{m_options, m_dialect, m_match.state()};
     return deliver(buildReply(source, commands, m_queryNumber));
 }

@@ -81,7 +81,7 @@ struct Key {
 
 using O = ServerOptions;
 
-constexpr std::array<Key, 30> kKeys = {{
+constexpr std::array<Key, 31> kKeys = {{
     {"name", setText<&O::name>, "server name (hostname)"},
     {"port", setNumber<&O::gamePort>, "game port, query port = port + 1 (default 0: a free pair)"},
     {"hostport", setNumber<&O::hostPort>,
@@ -106,6 +106,8 @@ constexpr std::array<Key, 30> kKeys = {{
     {"adminname", setText<&O::adminName>, "AdminName (default: none, key left out)"},
     {"adminemail", setText<&O::adminEmail>, "AdminEMail (default: none, key left out)"},
     {"password", setFlag<&O::password>, "the server asks for a password (default false)"},
+    {"pace", setNumber<&O::pace>,
+     "seconds of play per real second of a live match, 1 to 100 (default 1)"},
     {"latency", setNumber<&O::latencyMs>, "reply delay in ms, 0 to 10000 (default 0)"},
     {"loss", setProbability<&O::loss>, "probability that a reply datagram is lost (default 0)"},
     {"reorder", setProbability<&O::reorder>,
@@ -120,7 +122,8 @@ constexpr std::array<Key, 30> kKeys = {{
     {"encoding", setEncoding, "auto (UTF-8 from 469 on, else Latin-1; default), utf8, latin1"},
     {"longnames", setFlag<&O::longNames>, "long names and custom skins: huge replies (false)"},
     {"live", setFlag<&O::live>,
-     "frags, pings, time move; players come and go, reconnect, rename, switch teams (default false)"},
+     "frags, pings, time move; players come and go, reconnect, rename, switch teams (default "
+     "false)"},
 }};
 
 } // namespace

@@ -107,6 +107,7 @@ ServerOptions completed(ServerOptions options) {
     }
     require(options.maxPlayers >= options.players + options.bots && options.maxPlayers <= 64,
             options, "maxplayers must hold the players and bots (and be at most 64)");
+    require(options.pace >= 1 && options.pace <= 100, options, "pace must be 1 to 100");
     require(options.timeLimit >= 0 && options.fragLimit >= 0, options,
             "timelimit and fraglimit must not be negative");
     require(options.latencyMs >= 0 && options.latencyMs <= 10000, options,

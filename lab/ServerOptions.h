@@ -54,6 +54,7 @@ struct ServerOptions {
     NameCharset charset = NameCharset::Auto;
     bool longNames = false; // long names and custom skins (with about 30 players: 10+ datagrams)
     bool live = false;      // frags, pings and level time move; players come and go
+    int pace = 1;           // seconds of play per real second of a live match, 1 to 100
 };
 
 // The version-dependent details of the wire format.

@@ -80,7 +80,7 @@ TEST(Config, CompletionChecksRangesAndFillsDefaults) {
     EXPECT_NE(done.seed, 0u);
 
     for (const char* options : {"players=33", "version=450", "gametype=Football", "port=65535",
-                                "maxplayers=4,players=5", "latency=-1"}) {
+                                "maxplayers=4,players=5", "latency=-1", "pace=0", "pace=101"}) {
         EXPECT_THROW((void)completed(parseServerOptions(options)), ConfigError) << options;
     }
 }

@@ -1,4 +1,5 @@
 #include "Match.h"
+#include "EmulatedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,22 @@ TEST(Match, LevelRestartsWhenTheTimeLimitIsOver) {
     EXPECT_GT(previous, 58.0);
     EXPECT_LT(match.state().timeSeconds, 5.0);
     EXPECT_EQ(totalFrags(match.state()), 0);
+}
+
+// A paced server plays its live match that many times faster. A live level
+// of one minute starts half-way through; at pace 10 it restarts within three
+// real seconds.
+TEST(Match, APacedServerPlaysFaster) {
+    ServerOptions options = liveServer(2);
+    options.timeLimit = 1;
+    options.pace = 10;
+    options.name = "Paced";
+    EmulatedServer server(completed(options));
+    const double start = server.match().state().timeSeconds;
+    (void)server.handle("\\status\\", seconds(1));
+    EXPECT_NEAR(server.match().state().timeSeconds, start + 10.0, 1.0);
+    (void)server.handle("\\status\\", seconds(4));
+    EXPECT_EQ(server.match().levelRestarts(), 1);
 }
 
 TEST(Match, HugeClockJumpsAreBounded) {

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev
+    libfreetype-dev fonts-dejavu-core fonts-droid-fallback
     libgtest-dev libgmock-dev
     libbenchmark-dev
     xvfb xauth imagemagick

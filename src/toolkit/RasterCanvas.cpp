@@ -1,6 +1,6 @@
 #include "toolkit/RasterCanvas.h"
 
-#include "toolkit/PixelFont.h"
+#include "toolkit/CodePoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,12 @@ constexpr Color kRgbMask = 0xFFFFFF;
 constexpr int kWidestPen = 64;
 // Dotted pens: so many pixels drawn, then so many skipped.
 constexpr std::int64_t kDotRun = 2;
+// Text: points at the screen's 96 dots per inch, and the steps of coverage
+// that are blended.
+constexpr int kDotsPerInch = 96;
+constexpr int kPointsPerInch = 72;
+constexpr int kLargestFontPixels = 1000;
+constexpr int kCoverageSteps = 4;
 
 // i * delta / steps rounded to the nearest integer, halves upwards; steps > 0
 // and |delta| <= steps. The product of two coordinate differences needs up to
@@ -42,10 +48,17 @@ bool inside(std::int64_t x, std::int64_t y, const Rect& clip) {
 
 } // namespace
 
-RasterCanvas::RasterCanvas(int width, int height)
+RasterCanvas::RasterCanvas(int width, int height, TextRasterizer* text)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0)),
       m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height),
-               colors::kWhite) {}
+               colors::kWhite),
+      m_text(text), m_font{std::string(), pixelsOfPoints(kDefaultFontPt), false} {}
+
+int RasterCanvas::pixelsOfPoints(int sizePt) {
+    const std::int64_t pixels =
+        (static_cast<std::int64_t>(sizePt) * kDotsPerInch + kPointsPerInch / 2) / kPointsPerInch;
+    return static_cast<int>(std::clamp<std::int64_t>(pixels, 1, kLargestFontPixels));
+}
 
 Color RasterCanvas::pixel(int x, int y) const {
     if (!inside(x, y, bounds())) {
@@ -55,11 +68,14 @@ Color RasterCanvas::pixel(int x, int y) const {
                     static_cast<std::size_t>(x)];
 }
 
-void RasterCanvas::setFont(std::string_view, int sizePt, bool bold) {
-    if (sizePt > 0) {
-        m_fontScale = PixelFont::scaleFor(sizePt);
+void RasterCanvas::setFont(std::string_view name, int sizePt, bool bold) {
+    if (!name.empty()) {
+        m_font.name = std::string(name);
     }
-    m_bold = bold;
+    if (sizePt > 0) {
+        m_font.pixelSize = pixelsOfPoints(sizePt);
+    }
+    m_font.bold = bold;
 }
 
 void RasterCanvas::setPen(Color c, PenStyle style, int width) {
@@ -88,34 +104,49 @@ void RasterCanvas::fillRect(const Rect& r) {
     }
 }
 
+// The font colour over the pixel in so many steps of kCoverageSteps, each
+// component rounded.
+void RasterCanvas::blend(int x, int y, int coverage) {
+    const int step = (coverage * kCoverageSteps + 127) / 255;
+    if (step == 0) {
+        return;
+    }
+    Color& c = m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                        static_cast<std::size_t>(x)];
+    const auto mix = [step](int under, int over) {
+        return (under * (kCoverageSteps - step) + over * step + kCoverageSteps / 2) /
+               kCoverageSteps;
+    };
+    c = rgb(mix(redOf(c), redOf(m_fontColor)), mix(greenOf(c), greenOf(m_fontColor)),
+            mix(blueOf(c), blueOf(m_fontColor)));
+}
+
 void RasterCanvas::drawText(const Rect& clip, int x, int y, std::string_view text) {
-    const int scale = m_fontScale;
-    const int boldShift = m_bold ? 1 : 0;
-    PixelFont::layout(text, scale, m_bold, [&](const PixelFont::Glyph& glyph, int offset) {
-        const std::int64_t left = static_cast<std::int64_t>(x) + offset;
-        const std::int64_t glyphWidth = (PixelFont::kGlyphWidth + boldShift) * scale;
-        if (left >= clip.right || left + glyphWidth <= clip.left) {
-            return;
-        }
-        for (int row = 0; row < PixelFont::kGlyphHeight; ++row) {
-            for (int col = 0; col < PixelFont::kGlyphWidth; ++col) {
-                if ((glyph[static_cast<std::size_t>(row)] & (0x10 >> col)) == 0) {
-                    continue;
-                }
-                for (int shift = 0; shift <= boldShift; ++shift) {
-                    for (int sy = 0; sy < scale; ++sy) {
-                        for (int sx = 0; sx < scale; ++sx) {
-                            const std::int64_t px = left + (col + shift) * scale + sx;
-                            const std::int64_t py = static_cast<std::int64_t>(y) + row * scale + sy;
-                            if (inside(px, py, clip)) {
-                                plot(static_cast<int>(px), static_cast<int>(py), m_fontColor, clip);
-                            }
-                        }
-                    }
-                }
+    if (m_text == nullptr || clip.left >= clip.right || clip.top >= clip.bottom || text.empty()) {
+        return;
+    }
+    const CoverageMask mask = m_text->render(m_font, codePointsOf(text));
+    if (mask.width <= 0 || mask.height <= 0 ||
+        mask.coverage.size() !=
+            static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height)) {
+        return;
+    }
+    // Only the rows and columns of the mask that land inside the clip.
+    const std::int64_t left = static_cast<std::int64_t>(x) + mask.left;
+    const std::int64_t top = static_cast<std::int64_t>(y) + mask.top;
+    const std::int64_t firstCol = std::max<std::int64_t>(0, clip.left - left);
+    const std::int64_t lastCol = std::min<std::int64_t>(mask.width, clip.right - left);
+    const std::int64_t firstRow = std::max<std::int64_t>(0, clip.top - top);
+    const std::int64_t lastRow = std::min<std::int64_t>(mask.height, clip.bottom - top);
+    for (std::int64_t row = firstRow; row < lastRow; ++row) {
+        for (std::int64_t col = firstCol; col < lastCol; ++col) {
+            const std::uint8_t coverage =
+                mask.coverage[static_cast<std::size_t>(row * mask.width + col)];
+            if (coverage != 0) {
+                blend(static_cast<int>(left + col), static_cast<int>(top + row), coverage);
             }
         }
-    });
+    }
 }
 
 void RasterCanvas::textRect(const Rect& clip, int x, int y, std::string_view text) {
@@ -129,11 +160,11 @@ void RasterCanvas::textOut(int x, int y, std::string_view text) {
 }
 
 int RasterCanvas::textWidth(std::string_view text) {
-    return PixelFont::textWidth(text, m_fontScale, m_bold);
+    return m_text != nullptr ? m_text->textWidth(m_font, codePointsOf(text)) : 0;
 }
 
 int RasterCanvas::textHeight(std::string_view) {
-    return PixelFont::kLineHeight * m_fontScale;
+    return m_text != nullptr ? m_text->lineHeight(m_font) : 0;
 }
 
 void RasterCanvas::moveTo(int x, int y) {

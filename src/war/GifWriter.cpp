@@ -5,10 +5,12 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #if __has_include(<unistd.h>)
 #include <fcntl.h>
@@ -24,8 +26,6 @@ namespace {
 
 constexpr std::size_t kMaxColors = 256;
 constexpr tk::Color kRgbMask = 0xFFFFFF;
-// Levels per component of the palette for images of many colours.
-constexpr int kLevels = 6;
 constexpr int kColorResolution = 8; // bits per component in the palette
 
 struct GifCloser {
@@ -41,25 +41,134 @@ struct ColorMapFreer {
 };
 using ColorMapHandle = std::unique_ptr<ColorMapObject, ColorMapFreer>;
 
-int levelOf(int component) {
-    return (component * (kLevels - 1) + 127) / 255;
+struct ColorCount {
+    tk::Color color;
+    std::uint32_t count;
+};
+
+int componentOf(tk::Color c, int channel) {
+    return (c >> (8 * channel)) & 0xFF;
 }
 
-IndexedImage quantised(const tk::RasterCanvas& image) {
+// A box of the median cut: a range of the colour table, and the channel
+// (0 red, 1 green, 2 blue) over which its colours spread the most.
+struct Box {
+    std::size_t begin;
+    std::size_t end;
+    int channel = 0;
+    int spread = 0;
+};
+
+Box boxOf(const std::vector<ColorCount>& colors, std::size_t begin, std::size_t end) {
+    Box box{begin, end};
+    for (int channel = 0; channel < 3; ++channel) {
+        int low = 255;
+        int high = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const int v = componentOf(colors[i].color, channel);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        if (high - low > box.spread) {
+            box.spread = high - low;
+            box.channel = channel;
+        }
+    }
+    return box;
+}
+
+// Splits the box at the median of its pixels along its widest channel,
+// leaving at least one colour on each side.
+std::pair<Box, Box> split(std::vector<ColorCount>& colors, const Box& box) {
+    const auto first = colors.begin() + static_cast<std::ptrdiff_t>(box.begin);
+    const auto last = colors.begin() + static_cast<std::ptrdiff_t>(box.end);
+    std::sort(first, last, [&](const ColorCount& a, const ColorCount& b) {
+        const int va = componentOf(a.color, box.channel);
+        const int vb = componentOf(b.color, box.channel);
+        return va != vb ? va < vb : a.color < b.color;
+    });
+    std::uint64_t total = 0;
+    for (auto it = first; it != last; ++it) {
+        total += it->count;
+    }
+    std::size_t cut = box.begin + 1;
+    std::uint64_t below = colors[box.begin].count;
+    while (cut + 1 < box.end && 2 * below < total) {
+        below += colors[cut].count;
+        ++cut;
+    }
+    return {boxOf(colors, box.begin, cut), boxOf(colors, cut, box.end)};
+}
+
+// The colour that stands for a box: its most frequent colour when that
+// holds at least half of the box's pixels, as the flat colours of a graph
+// do; otherwise the mean of its pixels.
+tk::Color representative(const std::vector<ColorCount>& colors, const Box& box) {
+    const ColorCount* most = &colors[box.begin];
+    std::uint64_t total = 0;
+    std::array<std::uint64_t, 3> sums{};
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+        const ColorCount& c = colors[i];
+        total += c.count;
+        for (int channel = 0; channel < 3; ++channel) {
+            sums[static_cast<std::size_t>(channel)] +=
+                static_cast<std::uint64_t>(componentOf(c.color, channel)) * c.count;
+        }
+        if (c.count > most->count) {
+            most = &c;
+        }
+    }
+    if (2 * static_cast<std::uint64_t>(most->count) >= total) {
+        return most->color;
+    }
+    const auto mean = [&](int channel) {
+        return static_cast<int>((sums[static_cast<std::size_t>(channel)] + total / 2) / total);
+    };
+    return tk::rgb(mean(0), mean(1), mean(2));
+}
+
+// A palette of kMaxColors for an image of more colours, by median cut: the
+// box of colours that spreads the most is split at the median of its pixels
+// until there are as many boxes as palette entries, and every pixel takes
+// the colour of its box.
+IndexedImage reduced(const tk::RasterCanvas& image) {
+    std::unordered_map<tk::Color, std::uint32_t> counts;
+    for (const tk::Color pixel : image.pixels()) {
+        ++counts[pixel & kRgbMask];
+    }
+    std::vector<ColorCount> colors;
+    colors.reserve(counts.size());
+    for (const auto& [color, count] : counts) {
+        colors.push_back({color, count});
+    }
+    std::sort(colors.begin(), colors.end(),
+              [](const ColorCount& a, const ColorCount& b) { return a.color < b.color; });
+
+    std::vector<Box> boxes{boxOf(colors, 0, colors.size())};
+    while (boxes.size() < kMaxColors) {
+        const auto widest =
+            std::max_element(boxes.begin(), boxes.end(),
+                             [](const Box& a, const Box& b) { return a.spread < b.spread; });
+        if (widest->spread == 0) {
+            break; // every box holds one colour
+        }
+        const auto [low, high] = split(colors, *widest);
+        *widest = low;
+        boxes.push_back(high);
+    }
+
     IndexedImage out;
-    for (int r = 0; r < kLevels; ++r) {
-        for (int g = 0; g < kLevels; ++g) {
-            for (int b = 0; b < kLevels; ++b) {
-                const int step = 255 / (kLevels - 1);
-                out.palette.push_back(tk::rgb(r * step, g * step, b * step));
-            }
+    std::unordered_map<tk::Color, std::uint8_t> indexOf;
+    for (const Box& box : boxes) {
+        const auto index = static_cast<std::uint8_t>(out.palette.size());
+        out.palette.push_back(representative(colors, box));
+        for (std::size_t i = box.begin; i < box.end; ++i) {
+            indexOf.emplace(colors[i].color, index);
         }
     }
     out.indexes.reserve(image.pixels().size());
-    for (const tk::Color c : image.pixels()) {
-        const int index = (levelOf(tk::redOf(c)) * kLevels + levelOf(tk::greenOf(c))) * kLevels +
-                          levelOf(tk::blueOf(c));
-        out.indexes.push_back(static_cast<std::uint8_t>(index));
+    for (const tk::Color pixel : image.pixels()) {
+        out.indexes.push_back(indexOf.at(pixel & kRgbMask));
     }
     return out;
 }
@@ -209,17 +318,24 @@ IndexedImage indexedImage(const tk::RasterCanvas& image) {
     IndexedImage out;
     std::unordered_map<tk::Color, std::uint8_t> known;
     out.indexes.reserve(image.pixels().size());
+    // Most pixels have the colour of the one before: the background, a line.
+    tk::Color last = -1;
+    std::uint8_t lastIndex = 0;
     for (const tk::Color pixel : image.pixels()) {
         const tk::Color c = pixel & kRgbMask;
-        auto it = known.find(c);
-        if (it == known.end()) {
-            if (out.palette.size() == kMaxColors) {
-                return quantised(image);
+        if (c != last) {
+            auto it = known.find(c);
+            if (it == known.end()) {
+                if (out.palette.size() == kMaxColors) {
+                    return reduced(image);
+                }
+                it = known.emplace(c, static_cast<std::uint8_t>(out.palette.size())).first;
+                out.palette.push_back(c);
             }
-            it = known.emplace(c, static_cast<std::uint8_t>(out.palette.size())).first;
-            out.palette.push_back(c);
+            last = c;
+            lastIndex = it->second;
         }
-        out.indexes.push_back(it->second);
+        out.indexes.push_back(lastIndex);
     }
     return out;
 }

@@ -19,8 +19,11 @@ struct IndexedImage {
 };
 
 // The image with a palette of its own colours, in the order they first
-// appear from the top left. An image of more than 256 colours takes a fixed
-// palette of 6 x 6 x 6 levels instead, each pixel the nearest of them.
+// appear from the top left. An image of more than 256 colours takes a
+// palette of 256 chosen by median cut instead: colours that cover much of
+// the image, such as the background and the lines, keep their exact value,
+// and the rare ones (the smoothed edges of text over a line) take a near
+// one.
 [[nodiscard]] IndexedImage indexedImage(const tk::RasterCanvas& image);
 
 // Writes the image as a single-frame GIF file at path, readable by everyone

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsBlock.h"
 #include "toolkit/RasterCanvas.h"
+#include "war/FontRasterizer.h"
 #include "war/GifWriter.h"
 
 #include <algorithm>
@@ -32,14 +33,21 @@ std::optional<std::string> exportGraphs(const WarRecord& record,
                                         const GraphExportOptions& options) {
     const int width = std::clamp(options.width, 1, kMaxGraphSide);
     const int height = std::clamp(options.height, 1, kMaxGraphSide);
-    tk::RasterCanvas image(width, height);
+    FontRasterizer& font = options.font != nullptr ? *options.font : graphFont();
+    tk::RasterCanvas image(width, height, &font);
 
     DrawWarGraph(image, width, height, record, options.colors);
     if (auto failed = writeGifFile(image, graphFilePath(options.folder, kWarGraphFile))) {
         return failed;
     }
     DrawPlayerGraph(image, width, height, record, options.colors);
-    return writeGifFile(image, graphFilePath(options.folder, kPlayerGraphFile));
+    if (auto failed = writeGifFile(image, graphFilePath(options.folder, kPlayerGraphFile))) {
+        return failed;
+    }
+    if (auto problem = font.takeProblem()) {
+        return "The graphs were saved without their texts. " + *problem;
+    }
+    return std::nullopt;
 }
 
 } // namespace war

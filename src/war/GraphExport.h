@@ -13,6 +13,8 @@ struct SettingsBlock;
 
 namespace war {
 
+class FontRasterizer;
+
 inline constexpr std::string_view kWarGraphFile = "warstats.gif";
 inline constexpr std::string_view kPlayerGraphFile = "playerstats.gif";
 // The longest side of a saved image; sizes are kept within 1 and this.
@@ -24,6 +26,8 @@ struct GraphExportOptions {
     int width = 400;    // StatsWidth
     int height = 300;   // StatsHeight
     GraphColors colors;
+    // The font of the texts; none: graphFont().
+    FontRasterizer* font = nullptr;
 };
 
 [[nodiscard]] GraphExportOptions graphExportOptionsOf(const cfg::SettingsBlock& settings);
@@ -40,7 +44,9 @@ struct GraphExportOptions {
 // overwritten every time; a record that does not show gives two empty
 // frames. Returns nothing when both are saved; otherwise the message of the
 // first failure, for the caller to show, and the files after it are not
-// written.
+// written. A font that cannot be loaded does not stop the export: the
+// graphs are saved without their texts, and the first export that saves
+// them returns the font's problem, once.
 [[nodiscard]] std::optional<std::string> exportGraphs(const WarRecord& record,
                                                       const GraphExportOptions& options);
 

@@ -1,12 +1,16 @@
-// The canvas that draws into memory, and its bitmap font.
+// The canvas that draws into memory, and how it draws text through its
+// rasterizer.
 
 #include "toolkit/RasterCanvas.h"
-#include "toolkit/PixelFont.h"
+#include "toolkit/TextRasterizer.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,9 +58,55 @@ TEST(RasterCanvas, StartsWhiteAndFillsRectanglesWithoutTheirRightAndBottomEdges)
     EXPECT_EQ(canvas.pixel(6, 0), tk::colors::kBlack);
 }
 
+// A rasterizer whose every character is a block of three columns, four
+// pixels apart, as high as the font's pixel size, drawn from (1, 2) off the
+// origin. Its columns cover all, half, a sixth and a twelfth of a pixel.
+class BlockText final : public tk::TextRasterizer {
+public:
+    static constexpr int kLeft = 1;
+    static constexpr int kTop = 2;
+    static constexpr int kAdvance = 4;
+    static constexpr std::array<std::uint8_t, 4> kColumns{255, 128, 40, 20};
+
+    int textWidth(const tk::FontSpec& font, std::u32string_view text) override {
+        seen(font, text);
+        return kAdvance * static_cast<int>(text.size());
+    }
+    int lineHeight(const tk::FontSpec& font) override { return font.pixelSize + 3; }
+    tk::CoverageMask render(const tk::FontSpec& font, std::u32string_view text) override {
+        seen(font, text);
+        tk::CoverageMask mask;
+        if (text.empty()) {
+            return mask;
+        }
+        mask.left = kLeft;
+        mask.top = kTop;
+        mask.width = kAdvance * static_cast<int>(text.size());
+        mask.height = font.pixelSize;
+        mask.coverage.resize(static_cast<std::size_t>(mask.width * mask.height));
+        for (int y = 0; y < mask.height; ++y) {
+            for (int x = 0; x < mask.width; ++x) {
+                mask.coverage[static_cast<std::size_t>(y * mask.width + x)] =
+                    kColumns[static_cast<std::size_t>(x % kAdvance)];
+            }
+        }
+        return mask;
+    }
+
+    tk::FontSpec lastFont;
+    std::u32string lastText;
+
+private:
+    void seen(const tk::FontSpec& font, std::u32string_view text) {
+        lastFont = font;
+        lastText = std::u32string(text);
+    }
+};
+
 TEST(RasterCanvas, EmptyOrNegativeSizesHoldNoPixels) {
+    BlockText text;
     for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, -3}}) {
-        tk::RasterCanvas canvas(w, h);
+        tk::RasterCanvas canvas(w, h, &text);
         EXPECT_TRUE(canvas.pixels().empty());
         canvas.setBrushColor(kInk);
         canvas.fillRect({0, 0, 5, 5});
@@ -140,103 +190,117 @@ TEST(RasterCanvas, AWidePenDrawsASquareAtEachStep) {
     EXPECT_EQ(pixelsOf(canvas, kInk), expected);
 }
 
-// The pixels a glyph sets, from its picture, at (x, y).
-Pixels glyphPixels(char c, int x, int y) {
-    Pixels out;
-    const auto& glyph = tk::PixelFont::glyph(static_cast<unsigned char>(c));
-    for (int row = 0; row < tk::PixelFont::kGlyphHeight; ++row) {
-        for (int col = 0; col < tk::PixelFont::kGlyphWidth; ++col) {
-            if (glyph[static_cast<std::size_t>(row)] & (0x10 >> col)) {
-                out.emplace(x + col, y + row);
-            }
-        }
-    }
-    return out;
+// The font colour over the paper in so many quarters, as the canvas blends.
+tk::Color quarters(tk::Color paper, tk::Color ink, int steps) {
+    const auto mix = [&](int under, int over) {
+        return (under * (4 - steps) + over * steps + 2) / 4;
+    };
+    return tk::rgb(mix(tk::redOf(paper), tk::redOf(ink)), mix(tk::greenOf(paper), tk::greenOf(ink)),
+                   mix(tk::blueOf(paper), tk::blueOf(ink)));
 }
 
-TEST(RasterCanvas, WritesTextInTheFontColourOverWhatIsThere) {
-    tk::RasterCanvas canvas(30, 12);
+TEST(RasterCanvas, BlendsTheRasterizersCoverageInTheFontColourInQuarters) {
+    BlockText text;
+    tk::RasterCanvas canvas(30, 20, &text);
     canvas.setBrushColor(tk::colors::kNavy);
-    canvas.fillRect({0, 0, 30, 12});
+    canvas.fillRect({0, 0, 30, 20});
     canvas.setFont("Verdana", 8, false);
     canvas.setFontColor(kInk);
-    canvas.textOut(2, 3, "L1");
+    canvas.textOut(2, 3, "AB");
 
-    Pixels expected = glyphPixels('L', 2, 3);
-    const Pixels one = glyphPixels('1', 8, 3);
-    expected.insert(one.begin(), one.end());
-    EXPECT_EQ(pixelsOf(canvas, kInk), expected);
-    // The rest keeps the background: text has no box of its own.
-    EXPECT_EQ(pixelsOf(canvas, tk::colors::kNavy).size(), 30U * 12U - expected.size());
-    EXPECT_EQ(canvas.textWidth("L1"), 12);
-    EXPECT_EQ(canvas.textHeight("L1"), 9);
-}
-
-TEST(RasterCanvas, BoldTextIsOnePixelWiderPerCharacterAndLargeSizesScale) {
-    tk::RasterCanvas canvas(40, 20);
-    canvas.setFontColor(kInk);
-    canvas.setFont("Verdana", 8, true);
-    EXPECT_EQ(canvas.textWidth("ab"), 14);
-    canvas.textOut(0, 0, "I");
-    // "I" in bold: the picture and the picture one pixel to the right.
-    Pixels bold = glyphPixels('I', 0, 0);
-    const Pixels shifted = glyphPixels('I', 1, 0);
-    bold.insert(shifted.begin(), shifted.end());
-    EXPECT_EQ(pixelsOf(canvas, kInk), bold);
-
-    canvas.setFont("Verdana", 16, false);
-    EXPECT_EQ(canvas.textWidth("ab"), 24);
-    EXPECT_EQ(canvas.textHeight("ab"), 18);
-}
-
-TEST(RasterCanvas, TextRectClipsToItsRectangle) {
-    tk::RasterCanvas canvas(30, 12);
-    canvas.setFontColor(kInk);
-    canvas.textRect({0, 0, 8, 5}, 2, 3, "L1");
-    Pixels expected;
-    for (const auto& p : glyphPixels('L', 2, 3)) {
-        if (p.first < 8 && p.second < 5) {
-            expected.insert(p);
+    EXPECT_EQ(text.lastFont, (tk::FontSpec{"Verdana", 11, false}));
+    EXPECT_EQ(text.lastText, U"AB");
+    // Full, half and a sixth of a pixel give four, two and one quarters of
+    // the ink; a twelfth leaves the pixel as it was.
+    const std::array<int, 4> steps{4, 2, 1, 0};
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const int col = x - 2 - BlockText::kLeft;
+            const int row = y - 3 - BlockText::kTop;
+            const bool inMask = col >= 0 && col < 8 && row >= 0 && row < 11;
+            const int quarter = inMask ? steps[static_cast<std::size_t>(col % 4)] : 0;
+            ASSERT_EQ(canvas.pixel(x, y), quarters(tk::colors::kNavy, kInk, quarter))
+                << x << ", " << y;
         }
     }
-    EXPECT_EQ(pixelsOf(canvas, kInk), expected);
-    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(canvas.textWidth("AB"), 8);
+    EXPECT_EQ(canvas.textHeight("AB"), 14);
+
+    canvas.setFont("", 6, true); // no name: the family stays
+    EXPECT_EQ(canvas.textWidth("x"), 4);
+    EXPECT_EQ(text.lastFont, (tk::FontSpec{"Verdana", 8, true}));
 }
 
-TEST(PixelFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {
-    std::set<tk::PixelFont::Glyph> seen;
-    const tk::PixelFont::Glyph& box = tk::PixelFont::glyph(0x01);
-    for (int c = 0x21; c <= 0x7E; ++c) {
-        SCOPED_TRACE(std::string(1, static_cast<char>(c)));
-        const auto& glyph = tk::PixelFont::glyph(static_cast<unsigned char>(c));
-        EXPECT_NE(glyph, box);
-        EXPECT_NE(glyph, tk::PixelFont::glyph(' '));
-        EXPECT_TRUE(seen.insert(glyph).second) << "the same picture as an earlier character";
+TEST(RasterCanvas, FontSizesArePointsAtNinetySixDotsPerInch) {
+    struct Case {
+        int points;
+        int pixels;
+    };
+    for (const Case c : {Case{6, 8}, Case{8, 11}, Case{9, 12}, Case{10, 13}, Case{12, 16},
+                         Case{1, 1}, Case{INT_MAX, 1000}}) {
+        SCOPED_TRACE(c.points);
+        EXPECT_EQ(tk::RasterCanvas::pixelsOfPoints(c.points), c.pixels);
+        tk::RasterCanvas canvas(1, 1);
+        canvas.setFont("Verdana", c.points, false);
+        EXPECT_EQ(canvas.font().pixelSize, c.pixels);
+        // A size of 0 or less keeps the one before.
+        canvas.setFont("Verdana", 0, false);
+        canvas.setFont("Verdana", -4, false);
+        EXPECT_EQ(canvas.font().pixelSize, c.pixels);
     }
+    EXPECT_EQ(tk::RasterCanvas(1, 1).font().pixelSize, 11); // 8 pt before any setFont
 }
 
-TEST(PixelFont, BytesOutsideAsciiShowAsOneBoxPerCharacter) {
-    const auto& box = tk::PixelFont::glyph(0x01);
+TEST(RasterCanvas, HandsTheRasterizerTheCharactersAsTheScreenReadsThem) {
+    BlockText text;
+    tk::RasterCanvas canvas(40, 20, &text);
     struct Case {
         const char* what;
-        std::string text;
-        int glyphs;
+        std::string bytes;
+        std::u32string characters;
     };
     const Case cases[] = {
-        {"UTF-8 e acute", "\xC3\xA9", 1},
-        {"UTF-8 euro sign", "\xE2\x82\xAC", 1},
-        {"Latin-1 e acute twice", "\xE9\xE9", 2},
-        {"a tab", "\t", 1},
+        {"UTF-8", "Bj\xC3\xB6rn", U"Bj\u00F6rn"},
+        {"Latin-1", "Bj\xF6rn", U"Bj\u00F6rn"},
+        {"Cyrillic in UTF-8", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", U"\u0418\u0432\u0430\u043D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int drawn = 0;
-        tk::PixelFont::layout(c.text, 1, false, [&](const tk::PixelFont::Glyph& g, int) {
-            EXPECT_EQ(g, box);
-            ++drawn;
-        });
-        EXPECT_EQ(drawn, c.glyphs);
+        canvas.textOut(0, 0, c.bytes);
+        EXPECT_EQ(text.lastText, c.characters);
+        text.lastText.clear();
+        EXPECT_EQ(canvas.textWidth(c.bytes), 4 * static_cast<int>(c.characters.size()));
+        EXPECT_EQ(text.lastText, c.characters);
     }
+}
+
+TEST(RasterCanvas, TextIsClippedToItsRectangleAndTheImage) {
+    BlockText text;
+    tk::RasterCanvas canvas(30, 12, &text);
+    canvas.setFontColor(kInk);
+    canvas.textRect({0, 0, 8, 5}, 2, 1, "LLL");
+    // Full-coverage columns at x 3 and 7, rows from 3 up to the clip's 5.
+    EXPECT_EQ(pixelsOf(canvas, kInk), (Pixels{{3, 3}, {3, 4}, {7, 3}, {7, 4}}));
+
+    // Far off in every direction, and across the edges: nothing breaks.
+    tk::RasterCanvas edges(10, 10, &text);
+    edges.setFontColor(kInk);
+    for (const auto& [x, y, line] :
+         {std::tuple{INT_MIN, INT_MIN, "LL"}, std::tuple{INT_MAX, INT_MAX, "LL"},
+          std::tuple{INT_MIN, 0, "LL"}, std::tuple{-4, -9, "LL"}, std::tuple{7, 6, "L"}}) {
+        edges.textOut(x, y, line);
+    }
+    EXPECT_EQ(pixelsOf(edges, kInk), (Pixels{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {8, 8}, {8, 9}}));
+}
+
+TEST(RasterCanvas, WithoutARasterizerTextDrawsNothingAndMeasuresNothing) {
+    tk::RasterCanvas canvas(20, 10);
+    canvas.setFontColor(kInk);
+    canvas.textOut(0, 0, "Hello");
+    canvas.textRect({0, 0, 20, 10}, 0, 0, "Hello");
+    EXPECT_EQ(pixelsOf(canvas, kPaper).size(), 200U);
+    EXPECT_EQ(canvas.textWidth("Hello"), 0);
+    EXPECT_EQ(canvas.textHeight("Hello"), 0);
 }
 
 } // namespace

@@ -5,10 +5,11 @@
 #include "war/GifWriter.h"
 #include "war/WarGraph.h"
 
+#include "DecodedGif.h"
 #include "support/TempFolder.h"
 #include "toolkit/RasterCanvas.h"
+#include "war/FontRasterizer.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -24,56 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
-
-// A GIF file read back with giflib: its size, frames and colours.
-struct DecodedGif {
-    int width = 0;
-    int height = 0;
-    int frames = 0;
-    int paletteSize = 0;
-    std::vector<tk::Color> pixels;
-};
-
-DecodedGif decode(const fs::path& path) {
-    int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
-    DecodedGif out;
-    EXPECT_TRUE(gif) << path << ": " << GifErrorString(error);
-    if (!gif) {
-        return out;
-    }
-    EXPECT_EQ(DGifSlurp(gif.get()), GIF_OK) << path << ": " << GifErrorString(gif->Error);
-    out.width = gif->SWidth;
-    out.height = gif->SHeight;
-    out.frames = gif->ImageCount;
-    if (gif->ImageCount < 1) {
-        return out;
-    }
-    const SavedImage& image = gif->SavedImages[0];
-    const ColorMapObject* map =
-        image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
-    EXPECT_NE(map, nullptr);
-    if (map == nullptr) {
-        return out;
-    }
-    out.paletteSize = map->ColorCount;
-    EXPECT_EQ(image.ImageDesc.Width, out.width);
-    EXPECT_EQ(image.ImageDesc.Height, out.height);
-    const auto count = static_cast<std::size_t>(image.ImageDesc.Width) *
-                       static_cast<std::size_t>(image.ImageDesc.Height);
-    for (std::size_t i = 0; i < count; ++i) {
-        const GifColorType& c = map->Colors[image.RasterBits[i]];
-        out.pixels.push_back(tk::rgb(c.Red, c.Green, c.Blue));
-    }
-    return out;
-}
+using testing_war::decode;
+using testing_war::DecodedGif;
 
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
@@ -130,9 +83,9 @@ TEST(GraphExport, SavesBothGraphsAsSingleFrameGifsOfTheDrawnPixels) {
         EXPECT_EQ(namesIn(folder.path()),
                   (std::set<std::string>{"warstats.gif", "playerstats.gif"}));
 
-        tk::RasterCanvas warGraph(width, height);
+        tk::RasterCanvas warGraph(width, height, &war::graphFont());
         war::DrawWarGraph(warGraph, width, height, record, options.colors);
-        tk::RasterCanvas playerGraph(width, height);
+        tk::RasterCanvas playerGraph(width, height, &war::graphFont());
         war::DrawPlayerGraph(playerGraph, width, height, record, options.colors);
 
         for (const auto& [name, drawn] :

@@ -1,7 +1,6 @@
 #include "query/StatusParser.h"
 
 #include "query/ReplyIndex.h"
-#include "query/ReplyPairs.h"
 #include "query/ReplyText.h"
 #include "query/Vocabulary.h"
 #include "toolkit/Ascii.h"
@@ -84,54 +83,26 @@ constexpr std::array<std::string_view, kPropertyCount> kPropertyStems = {"health
 // (with two players: player_0 has health_2, player_1 health_1).
 //
 // N is counted for each property on its own, as the highest k of its keys
-// "<property>_k" in the reply (k from 1, written as the reply index reads
-// numbers: decimal, no leading zero, at most 9 digits). The highest key
-// rather than the number of keys, so a key missing in the middle costs only
-// its own player's value instead of moving every other player's.
+// "<property>_k" in the reply. The highest key rather than the number of
+// keys, so that a key missing in the middle costs only its own player's value
+// instead of moving every other player's.
 class PropertyKeys {
 public:
-    PropertyKeys(std::string_view reply, const PlayerProperties& wanted) {
-        const std::array<bool, kPropertyCount> on = {wanted.health, wanted.spree, wanted.weapon,
-                                                     wanted.inventory};
-        if (std::ranges::none_of(on, [](bool b) { return b; })) {
-            return;
-        }
-        ReplyPairs pairs(reply);
-        ReplyPair pair;
-        while (pairs.next(pair)) {
-            for (std::size_t p = 0; p < kPropertyCount; ++p) {
-                if (on[p] && pair.key.starts_with(kPropertyStems[p])) {
-                    const std::int64_t k = keyNumber(pair.key.substr(kPropertyStems[p].size()));
-                    m_count[p] = std::max(m_count[p], k);
-                    break;
-                }
-            }
+    PropertyKeys(const ReplyIndex& index, const PlayerProperties& wanted) {
+        if (wanted.health || wanted.spree || wanted.weapon || wanted.inventory) {
+            index.highestNumbers(kPropertyStems, m_count);
         }
     }
 
     // The key number of property p for the player of status index i; 0 (no
     // key: the value reads as missing) when the reply has no entry for him.
     [[nodiscard]] std::int64_t of(Property p, std::int64_t i) const {
-        const std::int64_t k = m_count[p] - i;
+        const std::int64_t k = static_cast<std::int64_t>(m_count[p]) - i;
         return k >= 1 ? k : 0;
     }
 
 private:
-    // The number a key ends with; 0 when it is none the reply index reads.
-    static std::int64_t keyNumber(std::string_view digits) {
-        constexpr std::size_t kMaxDigits = 9;
-        if (digits.empty() || digits.size() > kMaxDigits || digits.front() == '0' ||
-            !std::ranges::all_of(digits, tk::isAsciiDigit)) {
-            return 0;
-        }
-        std::int64_t number = 0;
-        for (const char c : digits) {
-            number = number * 10 + (c - '0');
-        }
-        return number;
-    }
-
-    std::array<std::int64_t, kPropertyCount> m_count{};
+    std::array<std::uint32_t, kPropertyCount> m_count{};
 };
 
 // Fills every field of one player slot from the keys of player index i and
@@ -167,7 +138,7 @@ void readPlayer(const Reader& in, const PlayerProperties& settings, const Proper
 void ParseStatus(std::string_view replyText, const PlayerProperties& settings,
                  std::uint32_t tickNow, ServerRecords& records) {
     const Reader in(replyText);
-    const PropertyKeys keys(replyText, settings);
+    const PropertyKeys keys(in.index(), settings);
     ServerEntry& server = records.currentServer;
 
     readServer(in, server);

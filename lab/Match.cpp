@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace utlab {
 namespace {
@@ -35,24 +36,38 @@ int MatchState::humans() const {
     return static_cast<int>(std::ranges::count(roster, Role::Human, &PlayerState::role));
 }
 
+std::size_t MatchState::human(int k) const {
+    for (std::size_t i = 0; i < roster.size(); ++i) {
+        if (roster[i].role == Role::Human && k-- == 0) {
+            return i;
+        }
+    }
+    return roster.size();
+}
+
 Match::Match(const ServerOptions& options)
     : m_live(options.live), m_teams(isTeamGame(options.gameType)),
       m_maxHumans(std::max(options.maxPlayers - options.bots, 0)),
       m_levelLength(60.0 * (options.timeLimit > 0 ? options.timeLimit : 20)),
       m_random(options.seed), m_roster(m_random, options.longNames) {
     const int humans = std::max(options.players, static_cast<int>(options.playerNames.size()));
+    std::vector<PlayerState> players;
     for (int i = 0; i < humans; ++i) {
         const int team = m_teams ? i % 2 : kNoTeam;
-        m_state.roster.push_back(i < static_cast<int>(options.playerNames.size())
-                                     ? m_roster.human(m_random, options.playerNames[i], team)
-                                     : m_roster.human(m_random, team));
+        players.push_back(i < static_cast<int>(options.playerNames.size())
+                              ? m_roster.human(m_random, options.playerNames[i], team)
+                              : m_roster.human(m_random, team));
     }
+    std::vector<PlayerState> bots;
     for (int i = 0; i < options.bots; ++i) {
-        m_state.roster.push_back(m_roster.bot(m_random, m_teams ? (humans + i) % 2 : kNoTeam));
+        bots.push_back(m_roster.bot(m_random, m_teams ? (humans + i) % 2 : kNoTeam));
     }
     for (int i = 0; i < options.spectators; ++i) {
         m_state.roster.push_back(m_roster.spectator(m_random));
     }
+    // Newest first: the spectators, the bots, the humans.
+    std::ranges::move(bots, std::back_inserter(m_state.roster));
+    std::ranges::move(players, std::back_inserter(m_state.roster));
     const double whole = m_random.between(30, static_cast<int>(m_levelLength / 2));
     m_levelTime = whole + m_random.between(0, 99) / 100.0;
     m_state.timeSeconds = m_levelTime;
@@ -102,6 +117,10 @@ void Match::step() {
     if (m_teams && eventDue(kSecondsPerTeamSwitch)) {
         switchTeam();
     }
+}
+
+std::size_t Match::randomHuman() {
+    return m_state.human(static_cast<int>(m_random.below(m_state.humans())));
 }
 
 bool Match::eventDue(double secondsPerEvent) {
@@ -169,23 +188,20 @@ void Match::joinOrLeave() {
     const int humans = m_state.humans();
     const bool leave = humans > 0 && (humans >= m_maxHumans || m_random.chance(0.5));
     if (leave) {
-        m_state.roster.erase(m_state.roster.begin() +
-                             static_cast<std::ptrdiff_t>(m_random.below(humans)));
+        m_state.roster.erase(m_state.roster.begin() + static_cast<std::ptrdiff_t>(randomHuman()));
     } else if (humans < m_maxHumans) {
         PlayerState newcomer = m_roster.human(m_random, teamForNewcomer());
         newcomer.frags = 0;
         respawn(newcomer);
-        m_state.roster.insert(m_state.roster.begin() + humans, std::move(newcomer));
+        m_state.roster.insert(m_state.roster.begin(), std::move(newcomer)); // the newest pawn
     }
 }
 
 void Match::dropOut() {
-    const int humans = m_state.humans();
-    if (humans == 0) {
+    if (m_state.humans() == 0) {
         return;
     }
-    const auto leaving =
-        m_state.roster.begin() + static_cast<std::ptrdiff_t>(m_random.below(humans));
+    const auto leaving = m_state.roster.begin() + static_cast<std::ptrdiff_t>(randomHuman());
     const long backAt = m_played + m_random.between(kSoonestBack, kLatestBack);
     m_away.push_back({std::move(*leaving), backAt, backAt + kPatience});
     m_state.roster.erase(leaving);
@@ -208,7 +224,7 @@ void Match::comeBack() {
     if (m_teams && m_random.chance(0.5)) {
         player.team = player.team == 0 ? 1 : 0;
     }
-    m_state.roster.insert(m_state.roster.begin() + humans, std::move(player));
+    m_state.roster.insert(m_state.roster.begin(), std::move(player)); // the newest pawn
 }
 
 bool Match::nameTaken(const std::string& name) const {
@@ -218,11 +234,10 @@ bool Match::nameTaken(const std::string& name) const {
 }
 
 void Match::rename() {
-    const int humans = m_state.humans();
-    if (humans == 0) {
+    if (m_state.humans() == 0) {
         return;
     }
-    PlayerState& player = m_state.roster[m_random.below(humans)];
+    PlayerState& player = m_state.roster[randomHuman()];
     std::string name = Roster::renamed(m_random, player.name);
     if (!name.empty() && !nameTaken(name)) {
         player.name = std::move(name);
@@ -240,10 +255,11 @@ void Match::switchTeam() {
     // A player evens out lopsided teams; otherwise anyone may go over.
     const int from = red - blue >= 2 ? 0 : blue - red >= 2 ? 1 : kNoTeam;
     std::vector<std::size_t> movers;
-    for (int i = 0; i < humans; ++i) {
+    for (int k = 0; k < humans; ++k) {
+        const std::size_t i = m_state.human(k);
         const int team = m_state.roster[i].team;
         if ((team == 0 || team == 1) && (from == kNoTeam || team == from)) {
-            movers.push_back(static_cast<std::size_t>(i));
+            movers.push_back(i);
         }
     }
     if (!movers.empty()) {

@@ -10,16 +10,23 @@
 
 namespace utlab {
 
-// What a server reports at one moment. The roster lists every player actor in the order the
-// server walks them: humans, then bots, then spectators.
+// What a server reports at one moment. The roster holds every pawn of a player (humans, bots,
+// spectators) in the order of the level's pawn list: the newest first, so whoever joins or
+// reconnects goes to the front. The level's actor list holds the same pawns the other way
+// round, the oldest first.
 struct MatchState {
     std::vector<PlayerState> roster;
     double timeSeconds = 0.0;
 
     [[nodiscard]] int humans() const;
+    // The roster index of the k-th human (from 0) in the roster's order.
+    [[nodiscard]] std::size_t human(int k) const;
 };
 
-// The game running on one emulated server. A static match never changes; a live one is
+// The game running on one emulated server. At the start the pawn list holds, newest first, the
+// spectators (they came to watch a match in progress), the bots and then the configured humans
+// in the order given, so that on a server with spectators the players who have been there
+// longest are the ones its status leaves out. A static match never changes; a live one is
 // simulated in whole seconds of the given clock, reproducibly for a given seed: kills move
 // frags, sprees, health and weapons (in a team game, kills go across the teams), pings wander
 // around each player's own line, players join and leave, and when the time limit is over the
@@ -49,6 +56,8 @@ private:
     void switchTeam();
     void restartLevel();
     [[nodiscard]] bool eventDue(double secondsPerEvent);
+    // The roster index of a human picked at random; there must be one.
+    [[nodiscard]] std::size_t randomHuman();
     [[nodiscard]] int teamForNewcomer() const;
     [[nodiscard]] std::vector<std::size_t> fighters() const;
     [[nodiscard]] bool nameTaken(const std::string& name) const;

@@ -93,12 +93,16 @@ constexpr std::array<Key, 31> kKeys = {{
     {"maptitle", setText<&O::mapTitle>, "map title (default: from the map name)"},
     {"maxplayers", setNumber<&O::maxPlayers>,
      "player slots (default 16, or more for more players)"},
-    {"players", setNumber<&O::players>, "human players, 0 to 32 (default 0)"},
+    {"players", setNumber<&O::players>, "human players, 0 to 64 (default 0)"},
     {"names", setNames,
      "player names separated by ';' (UTF-8), any text, also protocol words\n"
      "                 (names=echo;final); generated names fill up"},
-    {"bots", setNumber<&O::bots>, "bots, 0 to 32; listed by 469 only (default 0)"},
-    {"spectators", setNumber<&O::spectators>, "spectators, 0 to 32 (default 0)"},
+    {"bots", setNumber<&O::bots>,
+     "bots, 0 to 32 (default 0); listed by 469 only, and there they take\n"
+     "                 places of the players in the status"},
+    {"spectators", setNumber<&O::spectators>,
+     "spectators, 0 to 32 (default 0); newer than the players, they take\n"
+     "                 places in the status and its oldest players are left out"},
     {"timelimit", setNumber<&O::timeLimit>, "minutes (default 20); a live level restarts after it"},
     {"fraglimit", setNumber<&O::fragLimit>, "deathmatch frag limit (default 30)"},
     {"goalteamscore", setNumber<&O::goalTeamScore>, "team score limit (default: the game type's)"},

@@ -2,6 +2,8 @@
 
 #include "ReplyPacker.h"
 
+#include <ranges>
+
 namespace utlab {
 namespace {
 
@@ -63,9 +65,13 @@ void answer(ReplyPacker& packer, const ReplySource& source, const Command& comma
         appendPair(block, command.value, levelProperty(source, command.value));
         packer.add(block);
     } else if (type == "player_property" && !command.value.empty()) {
-        // Counted from 1 over every player actor, bots and spectators included.
+        // Every player pawn in the order of the actor list (the oldest first, the pawn list
+        // the other way round), counted from 1, spectators included.
         int actor = 0;
-        for (const PlayerState& player : source.match.roster) {
+        for (const PlayerState& player : std::views::reverse(source.match.roster)) {
+            if (!isPlayerPawn(source, player)) {
+                continue;
+            }
             std::string block;
             appendPair(block, command.value + "_" + std::to_string(++actor),
                        playerProperty(player, command.value));

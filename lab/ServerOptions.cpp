@@ -97,8 +97,8 @@ ServerOptions completed(ServerOptions options) {
             "version must be 436, 451 or 469");
     require(options.gamePort < 65535, options, "the game port must be below 65535");
     options.players = std::max(options.players, static_cast<int>(options.playerNames.size()));
-    require(options.players >= 0 && options.players <= kMaxListed, options,
-            "players must be 0 to 32");
+    require(options.players >= 0 && options.players <= kMaxPlayers, options,
+            "players must be 0 to 64");
     require(options.bots >= 0 && options.bots <= kMaxListed, options, "bots must be 0 to 32");
     require(options.spectators >= 0 && options.spectators <= kMaxListed, options,
             "spectators must be 0 to 32");

@@ -16,7 +16,8 @@ enum class NameCharset { Auto, Utf8, Latin1 };
 // random order that is never the packed one (for two and more datagrams).
 enum class DatagramOrder { Sent, Reverse, Shuffle };
 
-inline constexpr int kMaxListed = 32; // players, bots and spectators each
+inline constexpr int kMaxPlayers = 64; // human players, as many as the slots allow
+inline constexpr int kMaxListed = 32;  // bots and spectators each
 
 // Everything that describes one emulated server. Defaults give a quiet 451 deathmatch server.
 struct ServerOptions {
@@ -62,7 +63,7 @@ struct Dialect {
     bool gameRevision = false;     // 469c and later send `gamerevision`
     bool echoReplay = false;       // 451 and later answer `\echo\` with `\echo_replay\`
     bool stripBackslashes = false; // 451 and later remove backslashes from player names
-    bool listsBots = false;        // 469 lists bots (ngsecret `bot`)
+    bool listsBots = false;        // 469 lists bots (ngsecret `bot`) as player pawns
     bool finalFirst = false;
     Charset charset = Charset::Latin1;
 };

@@ -106,10 +106,18 @@ std::string rulesBlock(const ReplySource& source) {
     return block;
 }
 
+bool isPlayerPawn(const ReplySource& source, const PlayerState& player) {
+    return player.role != Role::Bot || source.dialect.listsBots;
+}
+
 std::vector<std::string> playerBlocks(const ReplySource& source) {
+    const std::size_t listed = static_cast<std::size_t>(source.match.humans());
     std::vector<std::string> blocks;
     for (const PlayerState& player : source.match.roster) {
-        if (player.role != Role::Bot || source.dialect.listsBots) {
+        if (blocks.size() == listed) {
+            break;
+        }
+        if (isPlayerPawn(source, player)) {
             blocks.push_back(playerBlock(source, player, static_cast<int>(blocks.size())));
         }
     }

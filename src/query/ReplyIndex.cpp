@@ -3,6 +3,7 @@
 #include "query/ReplyPairs.h"
 #include "toolkit/Ascii.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -72,6 +73,23 @@ std::string_view ReplyIndex::value(std::string_view stem, std::int64_t number) c
             std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
     }
     return value(std::string(stem) + std::to_string(number));
+}
+
+void ReplyIndex::highestNumbers(std::span<const std::string_view> stems,
+                                std::span<std::uint32_t> highest) const {
+    const std::size_t count = std::min(stems.size(), highest.size());
+    std::fill_n(highest.begin(), count, 0U);
+    for (const Entry& entry : m_entries) {
+        if (entry.key.number == kNoNumber) {
+            continue;
+        }
+        for (std::size_t s = 0; s < count; ++s) {
+            if (entry.key.stem == stems[s]) {
+                highest[s] = std::max(highest[s], entry.key.number);
+                break;
+            }
+        }
+    }
 }
 
 ReplyIndex::Key ReplyIndex::splitKey(std::string_view key) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     // The value of stem + number in decimal without leading zeros: ("player_",
     // 12) reads the key "player_12".
     [[nodiscard]] std::string_view value(std::string_view stem, std::int64_t number) const;
+    // For each stem, the highest number that a key of that stem ends with (as
+    // value(stem, number) finds it: no leading zero, at most 9 digits), 0 when
+    // none does; highest holds one number per stem. One walk over the pairs.
+    void highestNumbers(std::span<const std::string_view> stems,
+                        std::span<std::uint32_t> highest) const;
 
 private:
     // A key is kept as its stem and the number its name ends with, so that

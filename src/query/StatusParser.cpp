@@ -7,6 +7,7 @@
 #include "toolkit/Number.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace query {
@@ -70,10 +71,45 @@ void readEcho(const Reader& in, std::int32_t watchSlot, std::uint32_t tickNow,
     server.ping = echoPing(tickNow, echo.sendTick.value_or(kEchoDefaultTick));
 }
 
-// Fills every field of one player slot from the keys of player index i; the
-// property keys (health, spree, weapon, inventory) are read at index i + 2.
-void readPlayer(const Reader& in, const PlayerProperties& settings, std::int64_t i,
-                PlayerRecord& player) {
+// The player properties the query asks for, as the reply names their keys.
+enum Property : std::size_t { kHealth, kSpree, kWeapon, kInventory, kPropertyCount };
+constexpr std::array<std::string_view, kPropertyCount> kPropertyStems = {"health_", "spree_",
+                                                                         "weapon_", "inventory_"};
+
+// A server lists its status players newest first (its pawn list), but
+// numbers the answers of a player property request from 1 over every player
+// pawn oldest first (its actor list), spectators included. With N entries for
+// a property, the player of status index i has the property's key N - i
+// (with two players: player_0 has health_2, player_1 health_1).
+//
+// N is counted for each property on its own, as the highest k of its keys
+// "<property>_k" in the reply. The highest key rather than the number of
+// keys, so that a key missing in the middle costs only its own player's value
+// instead of moving every other player's.
+class PropertyKeys {
+public:
+    PropertyKeys(const ReplyIndex& index, const PlayerProperties& wanted) {
+        if (wanted.health || wanted.spree || wanted.weapon || wanted.inventory) {
+            index.highestNumbers(kPropertyStems, m_count);
+        }
+    }
+
+    // The key number of property p for the player of status index i; 0 (no
+    // key: the value reads as missing) when the reply has no entry for him.
+    [[nodiscard]] std::int64_t of(Property p, std::int64_t i) const {
+        const std::int64_t k = static_cast<std::int64_t>(m_count[p]) - i;
+        return k >= 1 ? k : 0;
+    }
+
+private:
+    std::array<std::uint32_t, kPropertyCount> m_count{};
+};
+
+// Fills every field of one player slot from the keys of player index i and
+// its property keys. The slot of the extra pass (isPlayer false) stands for
+// no player, so its properties read as missing.
+void readPlayer(const Reader& in, const PlayerProperties& settings, const PropertyKeys& keys,
+                std::int64_t i, bool isPlayer, PlayerRecord& player) {
     player.name = in.text("player_", i);
     player.mesh = in.text("mesh_", i);
     player.frags = in.number("frags_", i);
@@ -82,15 +118,18 @@ void readPlayer(const Reader& in, const PlayerProperties& settings, std::int64_t
     player.skin = in.text("skin_", i);
     player.face = in.text("face_", i);
 
-    const std::int64_t p = i + 2;
+    const auto property = [&](Property p) -> std::string_view {
+        const std::int64_t k = isPlayer ? keys.of(p, i) : 0;
+        return k > 0 ? in.text(kPropertyStems[p], k) : std::string_view();
+    };
     const std::int32_t health =
-        settings.health ? std::clamp(in.number("health_", p), 0, kMaxHealthText) : 0;
+        settings.health ? std::clamp(tk::toIntDef(property(kHealth), 0), 0, kMaxHealthText) : 0;
     player.health = std::to_string(health);
-    player.spree = settings.spree ? in.number("spree_", p) : 0;
+    player.spree = settings.spree ? tk::toIntDef(property(kSpree), 0) : 0;
     player.weapon =
-        settings.weapon ? WeaponName(WeaponIndex(in.text("weapon_", p))) : std::string("n/a");
+        settings.weapon ? WeaponName(WeaponIndex(property(kWeapon))) : std::string("n/a");
     player.inventory =
-        settings.inventory ? InventoryName(in.text("inventory_", p)) : std::string("n/a");
+        settings.inventory ? InventoryName(property(kInventory)) : std::string("n/a");
     player.ngsecret = tk::equalsIgnoreAsciiCase(in.text("ngsecret_", i), "true") ? "Enabled" : "";
 }
 
@@ -99,6 +138,7 @@ void readPlayer(const Reader& in, const PlayerProperties& settings, std::int64_t
 void ParseStatus(std::string_view replyText, const PlayerProperties& settings,
                  std::uint32_t tickNow, ServerRecords& records) {
     const Reader in(replyText);
+    const PropertyKeys keys(in.index(), settings);
     ServerEntry& server = records.currentServer;
 
     readServer(in, server);
@@ -113,9 +153,9 @@ void ParseStatus(std::string_view replyText, const PlayerProperties& settings,
     if (n >= 0) {
         const std::int32_t stored = std::min(n, kMaxStoredPlayers);
         for (std::int32_t i = 0; i < stored; ++i, ++r) {
-            readPlayer(in, settings, i, records.players[static_cast<std::size_t>(r)]);
+            readPlayer(in, settings, keys, i, true, records.players[static_cast<std::size_t>(r)]);
         }
-        readPlayer(in, settings, n, records.players[static_cast<std::size_t>(r)]);
+        readPlayer(in, settings, keys, n, false, records.players[static_cast<std::size_t>(r)]);
         ++r;
     }
     records.playerEnd = r;

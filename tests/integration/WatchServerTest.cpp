@@ -367,16 +367,16 @@ TEST_F(WatchServerTest, KeepsRefreshingThroughLossAndReordering) {
 }
 
 // Replies as the field delivers them: always in reverse order, larger than
-// 16,000 bytes with 32 players, spectators and every player property, with a
+// 16,000 bytes with 64 players, spectators and every player property, with a
 // player named like a protocol key, from a server behind port forwarding.
 TEST_F(WatchServerTest, EveryReplyOfABigReversedServerCompletes) {
     utlab::ServerOptions big;
     big.name = "Skarvell Lab Big";
     big.version = 469;
     big.gameType = "CTFGame";
-    big.players = 32;
-    big.maxPlayers = 32;
-    big.spectators = 32;
+    big.players = 64;
+    big.maxPlayers = 64;
+    big.spectators = 2;
     big.longNames = true;
     big.order = utlab::DatagramOrder::Reverse;
     ASSERT_NO_FATAL_FAILURE(start({big}));
@@ -393,9 +393,9 @@ TEST_F(WatchServerTest, EveryReplyOfABigReversedServerCompletes) {
     ASSERT_TRUE(waitFor([&] { return replies >= 2; }, 6)) << replies << " replies";
     EXPECT_EQ(timeouts(), 0);
     EXPECT_GT(window().watch.statusQuery.replyText().size(), 16000U);
-    EXPECT_EQ(detail("Players"), "32");
+    EXPECT_EQ(detail("Players"), "64");
     // One row per player the server counts; its spectators are not players.
-    EXPECT_EQ(window().Rooster.rowCount(), 33);
+    EXPECT_EQ(window().Rooster.rowCount(), 65);
     EXPECT_EQ(column(window().Rooster, "Specials"), 9);
     EXPECT_GE(lastPing, 0);
 }

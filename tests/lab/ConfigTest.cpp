@@ -79,8 +79,9 @@ TEST(Config, CompletionChecksRangesAndFillsDefaults) {
     EXPECT_EQ(done.maxPlayers, 20);
     EXPECT_NE(done.seed, 0u);
 
-    for (const char* options : {"players=33", "version=450", "gametype=Football", "port=65535",
-                                "maxplayers=4,players=5", "latency=-1", "pace=0", "pace=101"}) {
+    for (const char* options :
+         {"players=65", "bots=33", "spectators=33", "version=450", "gametype=Football",
+          "port=65535", "maxplayers=4,players=5", "latency=-1", "pace=0", "pace=101"}) {
         EXPECT_THROW((void)completed(parseServerOptions(options)), ConfigError) << options;
     }
 }

@@ -155,12 +155,14 @@ TEST(Lab, PlayerNamesMayBeProtocolWords) {
 
 // A full server with spectators, asked for every player property, answers as much as a real
 // one: more than a client's 16000-byte reply buffer, in many datagrams of at most 2048 bytes.
+// Its status lists 64 entries (numplayers), two of them the spectators; every property
+// answers for all 66 player pawns.
 TEST(Lab, FullServerAnswersAllPlayerPropertiesInMoreThan16000Bytes) {
-    ServerOptions options = server("Full House", 32);
+    ServerOptions options = server("Full House", 64);
     options.version = 469;
     options.gameType = "CTFGame";
-    options.maxPlayers = 32;
-    options.spectators = 32;
+    options.maxPlayers = 64;
+    options.spectators = 2;
     options.longNames = true;
     Lab lab({options});
     lab.start();
@@ -176,7 +178,9 @@ TEST(Lab, FullServerAnswersAllPlayerPropertiesInMoreThan16000Bytes) {
     const std::string text = joined(reply);
     EXPECT_GT(text.size(), 16000u);
     EXPECT_TRUE(valueOf(text, "player_63").has_value());
-    EXPECT_TRUE(valueOf(text, "inventory_64").has_value());
+    EXPECT_FALSE(valueOf(text, "player_64").has_value());
+    EXPECT_TRUE(valueOf(text, "inventory_66").has_value());
+    EXPECT_FALSE(valueOf(text, "inventory_67").has_value());
 }
 
 TEST(Lab, LatencyHoldsTheReplyBack) {

@@ -231,6 +231,34 @@ TEST(Match, BothTeamsScoreAtABelievableRate) {
     }
 }
 
+// Whoever joins or reconnects is the newest pawn, the front of the roster; the others keep
+// their order. At the start the spectator is the newest, the configured humans the oldest.
+TEST(Match, ArrivalsBecomeTheNewestPawn) {
+    const ServerOptions options = warServer(61);
+    Match match(options);
+    ASSERT_EQ(match.state().roster.front().role, Role::Spectator);
+    EXPECT_EQ(match.state().roster.back().role, Role::Human);
+    int arrivals = 0;
+    std::vector<std::string> before = namesOf(match.state());
+    for (seconds now{1}; now <= minutes(30); ++now) {
+        match.advance(now);
+        const std::vector<std::string> after = namesOf(match.state());
+        if (after.size() == before.size() + 1) {
+            ++arrivals;
+            EXPECT_EQ(std::ranges::find(before, after.front()), before.end()) << after.front();
+            // The earlier pawns follow in their order; a rename in the same second changes
+            // one name.
+            int changed = 0;
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                changed += after[i + 1] != before[i];
+            }
+            EXPECT_LE(changed, 1) << after.front();
+        }
+        before = after;
+    }
+    EXPECT_GE(arrivals, 5);
+}
+
 TEST(Match, PingsWanderWithinEachPlayersBand) {
     Match match(warServer(51));
     std::map<std::string, std::pair<int, int>> seen; // lowest and highest ping of each name

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace utlab {
 namespace {
@@ -99,19 +103,26 @@ TEST(Reply, StatusBlocksComeInOrderWithTheGameTypesRules) {
     }
 }
 
+// The spectator came after the players: he is listed first and takes one of the two places
+// (numplayers counts the players), so the older of the two players is left out.
 TEST(Reply, PlayerEntriesKeepTheGamesQuirks) {
-    ServerOptions options = serverWith(1);
+    ServerOptions options = serverWith(2);
+    options.playerNames = {"Newer", "Older"};
     options.spectators = 1;
     options.gameType = "TeamGamePlus";
     const std::string text = joined(ask(options, "\\status\\"));
-    EXPECT_THAT(valueOf(text, "ping_0"), Optional(MatchesRegex(" [0-9]+")));
-    EXPECT_THAT(valueOf(text, "team_0"), Optional(AnyOf("0", "1")));
+    EXPECT_EQ(valueOf(text, "numplayers"), "2");
     EXPECT_EQ(valueOf(text, "friendlyfire"), "0%");
-    EXPECT_EQ(valueOf(text, "numplayers"), "1");
-    EXPECT_EQ(valueOf(text, "mesh_1"), "Spectator");
-    EXPECT_EQ(valueOf(text, "team_1"), "255");
-    EXPECT_EQ(valueOf(text, "skin_1"), "None");
-    EXPECT_THAT(text, HasSubstr("\\face_1\\\\ngsecret_1\\"));
+    EXPECT_EQ(valueOf(text, "player_0"), "Spectator");
+    EXPECT_EQ(valueOf(text, "mesh_0"), "Spectator");
+    EXPECT_EQ(valueOf(text, "team_0"), "255");
+    EXPECT_EQ(valueOf(text, "skin_0"), "None");
+    EXPECT_THAT(text, HasSubstr("\\face_0\\\\ngsecret_0\\"));
+    EXPECT_EQ(valueOf(text, "player_1"), "Newer");
+    EXPECT_THAT(valueOf(text, "ping_1"), Optional(MatchesRegex(" [0-9]+")));
+    EXPECT_THAT(valueOf(text, "team_1"), Optional(AnyOf("0", "1")));
+    EXPECT_EQ(valueOf(text, "player_2"), std::nullopt);
+    EXPECT_THAT(text, Not(HasSubstr("Older")));
 }
 
 TEST(Reply, DatagramsStayWithinBudgetAndAreNumbered) {
@@ -224,6 +235,60 @@ TEST(Reply, PlayerPropertiesCountFromOneOverEveryActor) {
     EXPECT_THAT(valueOf(text, "Health_2"), Optional(MatchesRegex("-?[0-9]+")));
 }
 
+// The status lists the player pawns newest first and stops after numplayers of them; a player
+// property answers for every player pawn oldest first, counted from 1. With N answers the
+// player of player_i has key N - i; the spectator who came last takes a place, so the player
+// who has been there longest is left out of the list but still answers.
+TEST(Reply, StatusListsNewestFirstAndPropertiesCountOldestFirst) {
+    ServerOptions options = serverWith(4);
+    options.playerNames = {"Ann", "Ben", "Cid", "Dan"};
+    options.spectators = 1;
+    EmulatedServer server(completed(options));
+    std::string text;
+    for (Outgoing& out : server.handle(kFullClientQuery, std::chrono::milliseconds(0))) {
+        text += out.payload;
+    }
+    const std::vector<PlayerState>& roster = server.match().state().roster;
+    const auto pawn = [&roster](const std::string& name) -> const PlayerState& {
+        return *std::ranges::find(roster, name, &PlayerState::name);
+    };
+    std::set<std::tuple<int, std::string, int, std::string>> values;
+    for (const PlayerState& player : roster) {
+        values.emplace(player.health, player.weapon, player.spree, player.inventory);
+    }
+    ASSERT_EQ(values.size(), 5u) << "the pawns should be told apart by their properties";
+
+    EXPECT_EQ(valueOf(text, "numplayers"), "4");
+    std::vector<std::optional<std::string>> listed;
+    for (int i = 0; i <= 4; ++i) {
+        listed.push_back(valueOf(text, "player_" + std::to_string(i)));
+    }
+    EXPECT_EQ(listed, (std::vector<std::optional<std::string>>{"Spectator", "Ann", "Ben", "Cid",
+                                                               std::nullopt}));
+    const std::vector<std::string> oldestFirst = {"Dan", "Cid", "Ben", "Ann", "Spectator"};
+    for (std::size_t k = 1; k <= oldestFirst.size(); ++k) {
+        const PlayerState& player = pawn(oldestFirst[k - 1]);
+        const std::string n = std::to_string(k);
+        SCOPED_TRACE(player.name + " = " + n);
+        EXPECT_EQ(valueOf(text, "health_" + n), std::to_string(player.health));
+        EXPECT_EQ(valueOf(text, "weapon_" + n), player.weapon);
+        EXPECT_EQ(valueOf(text, "spree_" + n), std::to_string(player.spree));
+        EXPECT_EQ(valueOf(text, "inventory_" + n), player.inventory);
+    }
+    EXPECT_EQ(valueOf(text, "health_6"), std::nullopt);
+}
+
+// Without players the status lists nobody, spectators or not; their properties still answer.
+TEST(Reply, ServerWithOnlySpectatorsListsNobody) {
+    ServerOptions options = serverWith(0);
+    options.spectators = 2;
+    const std::string text = joined(ask(options, "\\status\\\\player_property\\health\\"));
+    EXPECT_EQ(valueOf(text, "numplayers"), "0");
+    EXPECT_EQ(valueOf(text, "player_0"), std::nullopt);
+    EXPECT_EQ(valueOf(text, "health_2"), "100");
+    EXPECT_EQ(valueOf(text, "health_3"), std::nullopt);
+}
+
 TEST(Reply, ManyPlayersAndLongNamesTakeManyDatagrams) {
     EXPECT_EQ(ask(serverWith(18), "\\status\\").size(), 4u);
     ServerOptions crowded = serverWith(32);
@@ -251,14 +316,30 @@ TEST(Reply, NamesFollowTheVersionsEncodingAndBackslashRule) {
     }
 }
 
+// Where the version lists bots they are player pawns to both walks: newer than the players,
+// they take places in the status, and the properties count them. Elsewhere they are neither
+// listed nor counted.
 TEST(Reply, BotsAreListedBy469Only) {
     for (const int version : {451, 469}) {
-        ServerOptions options = serverWith(1, version);
+        SCOPED_TRACE(version);
+        ServerOptions options = serverWith(3, version);
+        options.playerNames = {"P1", "P2", "P3"};
         options.bots = 2;
-        const std::string text = joined(ask(options, "\\status\\"));
-        EXPECT_EQ(valueOf(text, "numplayers"), "1");
-        EXPECT_EQ(valueOf(text, "ngsecret_1") == "bot", version == 469) << version;
-        EXPECT_EQ(valueOf(text, "player_1").has_value(), version == 469) << version;
+        const std::string text = joined(ask(options, "\\status\\\\player_property\\health\\"));
+        EXPECT_EQ(valueOf(text, "numplayers"), "3");
+        EXPECT_EQ(valueOf(text, "player_3"), std::nullopt);
+        if (version == 469) {
+            EXPECT_EQ(valueOf(text, "ngsecret_0"), "bot");
+            EXPECT_EQ(valueOf(text, "ngsecret_1"), "bot");
+            EXPECT_EQ(valueOf(text, "player_2"), "P1");
+            EXPECT_TRUE(valueOf(text, "health_5").has_value());
+        } else {
+            EXPECT_EQ(valueOf(text, "player_0"), "P1");
+            EXPECT_EQ(valueOf(text, "player_2"), "P3");
+            EXPECT_THAT(text, Not(HasSubstr("\\bot\\")));
+            EXPECT_TRUE(valueOf(text, "health_3").has_value());
+            EXPECT_FALSE(valueOf(text, "health_4").has_value());
+        }
     }
 }
 

@@ -40,10 +40,12 @@ const std::string kRealReply =
     "\\hostname\\Test Arena Server\\hostport\\7777\\maptitle\\Facing Worlds"
     "\\mapname\\CTF-Face\\gametype\\CTFGame\\numplayers\\2\\maxplayers\\16\\gamemode\\openplaying"
     "\\gamever\\469\\minnetver\\432\\worldlog\\false\\wantworldlog\\false\\queryid\\42.1"
-    // datagram 3: the second player (a spectator), the properties and the echo
+    // datagram 3: the second listed player (a spectator who came after the
+    // oldest player, leaving him out of the list), the properties of all
+    // three player pawns oldest first, and the echo
     "\\player_1\\Watcher\\frags_1\\0\\ping_1\\ 0\\team_1\\255\\mesh_1\\Spectator"
     "\\skin_1\\None\\face_1\\\\ngsecret_1\\false\\TimeSeconds\\1234.560059"
-    "\\health_1\\100\\health_2\\87\\health_3\\0\\echo_replay\\ping_1000|3"
+    "\\health_1\\64\\health_2\\100\\health_3\\87\\echo_replay\\ping_1000|3"
     "\\queryid\\42.3\\final\\";
 
 class StatusParserTest : public testing::Test {
@@ -96,7 +98,7 @@ TEST_F(StatusParserTest, ReadsARealReply) {
     EXPECT_EQ(slot(1).skin.view(), "FCommandoSkins.daco");
     EXPECT_EQ(slot(1).face.view(), "");
     EXPECT_EQ(slot(1).ngsecret.view(), "Enabled");
-    EXPECT_EQ(slot(1).health.view(), "87"); // health_2 belongs to player_0
+    EXPECT_EQ(slot(1).health.view(), "87"); // health_3 belongs to player_0
     EXPECT_EQ(slot(1).weapon.view(), "n/a");
     EXPECT_EQ(slot(1).inventory.view(), "n/a");
     EXPECT_EQ(slot(1).spree, 0);
@@ -105,9 +107,10 @@ TEST_F(StatusParserTest, ReadsARealReply) {
     EXPECT_EQ(slot(2).team, 255);
     EXPECT_EQ(slot(2).mesh.view(), "Spectator");
     EXPECT_EQ(slot(2).ngsecret.view(), "");
-    EXPECT_EQ(slot(2).health.view(), "0");
+    EXPECT_EQ(slot(2).health.view(), "100");
 
     EXPECT_EQ(slot(3).name.view(), ""); // the extra pass
+    EXPECT_EQ(slot(3).health.view(), "0");
     EXPECT_EQ(records->playerEnd, 4);
 }
 
@@ -171,21 +174,177 @@ TEST_F(StatusParserTest, NgSecretFollowsEachReply) {
     EXPECT_EQ(slot(1).ngsecret.view(), "");
 }
 
-TEST_F(StatusParserTest, HealthIsReadAtIndexPlusTwoAndNeverNegative) {
-    settings.health = true;
-    parse(reply({{"numplayers", "2"},
-                 {"player_0", "A"},
-                 {"player_1", "B"},
-                 {"health_0", "11"},
-                 {"health_1", "22"},
-                 {"health_2", "87"},
-                 {"health_3", "-5"}}));
-    EXPECT_EQ(slot(1).health.view(), "87");
-    EXPECT_EQ(slot(2).health.view(), "0");
-    EXPECT_EQ(slot(3).name.view(), "");
-    EXPECT_EQ(slot(3).health.view(), "0");
-    EXPECT_EQ(records->playerEnd, 4);
+// Which property key belongs to which listed player. The server lists its
+// status players newest first and stops after numplayers of them; it numbers
+// a property's answers from 1 over every player pawn oldest first,
+// spectators included. A missing key gives the default of a missing value.
+struct Shown {
+    std::string name;
+    std::string health;
+    std::int32_t spree;
+    std::string weapon;
+};
+
+struct MappingCase {
+    std::string what;
+    std::string numplayers;
+    std::vector<std::string> listed; // player_0 first
+    std::vector<std::pair<std::string, std::string>> properties;
+    std::vector<Shown> expected; // slot 1 first, then the trailing record
+    friend std::ostream& operator<<(std::ostream& os, const MappingCase& c) { return os << c.what; }
+};
+
+class PropertyMappingTest : public StatusParserTest,
+                            public testing::WithParamInterface<MappingCase> {};
+TEST_P(PropertyMappingTest, EachPlayerHasHisOwnProperties) {
+    const MappingCase& c = GetParam();
+    settings = {.health = true, .spree = true, .weapon = true, .inventory = false};
+    std::string text = reply({{"numplayers", c.numplayers}});
+    for (std::size_t i = 0; i < c.listed.size(); ++i) {
+        text += reply({{"player_" + std::to_string(i), c.listed[i]}});
+    }
+    for (const auto& [key, value] : c.properties) {
+        text += reply({{key, value}});
+    }
+    parse(text);
+
+    ASSERT_EQ(records->playerEnd, static_cast<std::int32_t>(c.expected.size()) + 1);
+    for (std::size_t r = 1; r <= c.expected.size(); ++r) {
+        const Shown& want = c.expected[r - 1];
+        const PlayerRecord& got = slot(static_cast<int>(r));
+        SCOPED_TRACE("slot " + std::to_string(r));
+        EXPECT_EQ(got.name.view(), want.name);
+        EXPECT_EQ(got.health.view(), want.health);
+        EXPECT_EQ(got.spree, want.spree);
+        EXPECT_EQ(got.weapon.view(), want.weapon);
+    }
 }
+
+// The trailing record of the extra pass stands for no player.
+const Shown kTrailing{"", "0", 0, "unknown"};
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusParser, PropertyMappingTest,
+    testing::Values(
+        MappingCase{"one player",
+                    "1",
+                    {"Solo"},
+                    {{"health_1", "77"}, {"spree_1", "3"}, {"weapon_1", "Botpack.ShockRifle"}},
+                    {{"Solo", "77", 3, "ASMD"}, kTrailing}},
+        MappingCase{"two players: player_0 has key 2",
+                    "2",
+                    {"Newer", "Older"},
+                    {{"health_1", "10"},
+                     {"health_2", "20"},
+                     {"spree_1", "1"},
+                     {"spree_2", "2"},
+                     {"weapon_1", "Botpack.ut_biorifle"},
+                     {"weapon_2", "Botpack.minigun2"}},
+                    {{"Newer", "20", 2, "Mini Gun"}, {"Older", "10", 1, "Biosludge"}, kTrailing}},
+        // Oldest first: Ann, Ben, Spec1, Cid, Spec2. Three players: the two
+        // spectators came later and take two of the three places, so the two
+        // oldest players are left out of the list.
+        MappingCase{"five pawns, spectators newer than two players",
+                    "3",
+                    {"Spec2", "Cid", "Spec1"},
+                    {{"health_1", "11"},
+                     {"health_2", "22"},
+                     {"health_3", "100"},
+                     {"health_4", "44"},
+                     {"health_5", "101"},
+                     {"spree_1", "1"},
+                     {"spree_2", "2"},
+                     {"spree_3", "0"},
+                     {"spree_4", "4"},
+                     {"spree_5", "0"},
+                     {"weapon_1", "Botpack.PulseGun"},
+                     {"weapon_2", "Botpack.ripper"},
+                     {"weapon_3", "None"},
+                     {"weapon_4", "Botpack.SniperRifle"},
+                     {"weapon_5", "None"}},
+                    {{"Spec2", "101", 0, "unknown"},
+                     {"Cid", "44", 4, "Sniper"},
+                     {"Spec1", "100", 0, "unknown"},
+                     kTrailing}},
+        // Oldest first: Spec1, Spec2, Ann, Ben, Cid: every player is listed.
+        MappingCase{"five pawns, spectators older than every player",
+                    "3",
+                    {"Cid", "Ben", "Ann"},
+                    {{"health_1", "100"},
+                     {"health_2", "100"},
+                     {"health_3", "33"},
+                     {"health_4", "44"},
+                     {"health_5", "55"},
+                     {"spree_3", "3"},
+                     {"spree_4", "4"},
+                     {"spree_5", "5"},
+                     {"weapon_3", "Botpack.SniperRifle"},
+                     {"weapon_4", "Botpack.ripper"},
+                     {"weapon_5", "Botpack.UT_Eightball"}},
+                    {{"Cid", "55", 5, "Rocket Launcher"},
+                     {"Ben", "44", 4, "Ripper"},
+                     {"Ann", "33", 3, "Sniper"},
+                     kTrailing}},
+        // Each property counts its own keys: health_2 is missing in the
+        // middle and costs only its own player's value; no weapon was
+        // answered at all; spree answers for one pawn more than health.
+        MappingCase{"missing property keys",
+                    "3",
+                    {"C", "B", "A"},
+                    {{"health_1", "11"},
+                     {"health_3", "33"},
+                     {"spree_1", "1"},
+                     {"spree_2", "2"},
+                     {"spree_3", "3"},
+                     {"spree_4", "4"}},
+                    {{"C", "33", 4, "unknown"},
+                     {"B", "0", 3, "unknown"},
+                     {"A", "11", 2, "unknown"},
+                     kTrailing}},
+        MappingCase{"properties of spectators without status players",
+                    "0",
+                    {},
+                    {{"health_1", "100"},
+                     {"health_2", "100"},
+                     {"spree_1", "5"},
+                     {"weapon_2", "Botpack.ShockRifle"}},
+                    {kTrailing}},
+        // Counted from the newest: the players beyond the properties' count
+        // read as missing.
+        MappingCase{"more players announced than the properties count",
+                    "3",
+                    {"C", "B", "A"},
+                    {{"health_1", "11"}, {"health_2", "22"}},
+                    {{"C", "22", 0, "unknown"},
+                     {"B", "11", 0, "unknown"},
+                     {"A", "0", 0, "unknown"},
+                     kTrailing}},
+        // Keys that are no property number count for nothing; values that
+        // are no number read as 0; a health beyond its field is cut.
+        MappingCase{"hostile keys and values",
+                    "2",
+                    {"B", "A"},
+                    {{"health_0", "90"},
+                     {"health_01", "91"},
+                     {"health_-3", "92"},
+                     {"health_2x", "93"},
+                     {"health_", "94"},
+                     {"health_1234567890", "95"},
+                     {"health_1", "-5"},
+                     {"health_2", "1234567"},
+                     {"spree_1", "abc"},
+                     {"spree_2", " 7"},
+                     {"weapon_1", ""},
+                     {"weapon_2", std::string(300, 'x')}},
+                    {{"B", "99999", 7, "unknown"}, {"A", "0", 0, "unknown"}, kTrailing}},
+        // A forged key far beyond the players moves the count: the newest
+        // player reads it, the others find no key. Nothing is read outside
+        // the reply.
+        MappingCase{"a key numbered far beyond the players",
+                    "2",
+                    {"B", "A"},
+                    {{"health_1", "11"}, {"health_2", "22"}, {"health_999999999", "66"}},
+                    {{"B", "66", 0, "unknown"}, {"A", "0", 0, "unknown"}, kTrailing}}));
 
 TEST_F(StatusParserTest, HealthOffStoresZeroWhateverTheReplySays) {
     settings.health = false;
@@ -194,9 +353,9 @@ TEST_F(StatusParserTest, HealthOffStoresZeroWhateverTheReplySays) {
 }
 
 TEST_F(StatusParserTest, HealthTooWideForItsFieldStaysAReadableNumber) {
-    parse(reply({{"numplayers", "1"}, {"health_2", "1234567"}}));
+    parse(reply({{"numplayers", "1"}, {"health_1", "1234567"}}));
     EXPECT_EQ(slot(1).health.view(), "99999");
-    parse(reply({{"numplayers", "1"}, {"health_2", "abc"}}));
+    parse(reply({{"numplayers", "1"}, {"health_1", "abc"}}));
     EXPECT_EQ(slot(1).health.view(), "0");
 }
 
@@ -225,13 +384,13 @@ TEST_F(StatusParserTest, SwitchedOnPropertiesGoThroughTheVocabulary) {
     settings.inventory = true;
     parse(reply({{"numplayers", "1"},
                  {"player_0", "A"},
-                 {"spree_2", "7"},
-                 {"weapon_2", "Botpack.SuperShockRifle"},
-                 {"inventory_2", "Botpack.UDamage"}}));
+                 {"spree_1", "7"},
+                 {"weapon_1", "Botpack.SuperShockRifle"},
+                 {"inventory_1", "Botpack.UDamage"}}));
     EXPECT_EQ(slot(1).spree, 7);
     EXPECT_EQ(slot(1).weapon.view(), "ASMD");
     EXPECT_EQ(slot(1).inventory.view(), "Amplifier");
-    // The extra pass reads index 3, which the reply does not carry.
+    // The extra pass stands for no player: its properties read as missing.
     EXPECT_EQ(slot(2).spree, 0);
     EXPECT_EQ(slot(2).weapon.view(), "unknown");
     EXPECT_EQ(slot(2).inventory.view(), "");
@@ -353,10 +512,10 @@ TEST_F(StatusParserTest, EveryFieldOfEveryFilledSlotIsRewritten) {
                  {"skin_0", "S"},
                  {"face_0", "F"},
                  {"ngsecret_0", "true"},
-                 {"health_2", "50"},
-                 {"spree_2", "6"},
-                 {"weapon_2", "Pkg.Minigun"},
-                 {"inventory_2", "Relic"},
+                 {"health_1", "50"},
+                 {"spree_1", "6"},
+                 {"weapon_1", "Pkg.Minigun"},
+                 {"inventory_1", "Relic"},
                  {"hostname", "H"},
                  {"maxteams", "2"}}));
     parse(reply({{"numplayers", "1"}}));
@@ -415,7 +574,7 @@ TEST_P(CrowdTest, Table) {
     std::string text = reply({{"numplayers", GetParam().numplayers}});
     for (int i = 0; i < GetParam().sent; ++i) {
         const std::string n = std::to_string(i);
-        text += reply({{"player_" + n, "P" + n}, {"health_" + std::to_string(i + 2), "100"}});
+        text += reply({{"player_" + n, "P" + n}, {"health_" + std::to_string(i + 1), "100"}});
     }
     parse(text);
 
@@ -464,8 +623,9 @@ TEST_F(StatusParserTest, SixtyFourPlayersOverManyDatagrams) {
                                 {"face_" + n, spectator ? "" : "SoldierSkins.Brock"},
                                 {"ngsecret_" + n, "true"}}));
     }
+    // 66 player pawns: two more spectators, older than every listed player.
     for (const std::string property : {"health", "weapon", "spree", "inventory"}) {
-        for (int k = 1; k <= 66; ++k) { // counted from 1 over every player actor
+        for (int k = 1; k <= 66; ++k) { // counted from 1 over every player pawn
             const std::string n = std::to_string(k);
             const std::string value = property == "weapon"      ? "Botpack.SuperShockRifle"
                                       : property == "inventory" ? "Botpack.UDamage"
@@ -502,13 +662,13 @@ TEST_F(StatusParserTest, SixtyFourPlayersOverManyDatagrams) {
         EXPECT_EQ(slot(r).ping, i);
         EXPECT_EQ(slot(r).mesh.view(), i % 16 == 15 ? "Spectator" : "Male Soldier");
         EXPECT_EQ(slot(r).ngsecret.view(), "Enabled");
-        EXPECT_EQ(slot(r).health.view(), std::to_string(i + 2));
-        EXPECT_EQ(slot(r).spree, i + 2);
+        EXPECT_EQ(slot(r).health.view(), std::to_string(66 - i)); // player_i has key 66 - i
+        EXPECT_EQ(slot(r).spree, 66 - i);
         EXPECT_EQ(slot(r).weapon.view(), "ASMD");
         EXPECT_EQ(slot(r).inventory.view(), "Amplifier");
     }
-    EXPECT_EQ(slot(65).name.view(), ""); // the extra pass, index 64
-    EXPECT_EQ(slot(65).health.view(), "66");
+    EXPECT_EQ(slot(65).name.view(), ""); // the extra pass, index 64: no player
+    EXPECT_EQ(slot(65).health.view(), "0");
 }
 
 TEST_F(StatusParserTest, TextsAreCutToTheirFieldsWithoutSpilling) {

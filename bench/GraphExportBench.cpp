@@ -53,20 +53,17 @@ std::unique_ptr<war::WarRecord> fullRecord() {
     r->levelSeconds = kLevelSeconds;
     const int step = kLevelSeconds / war::kWarSamples;
     for (int i = 0; i < war::kWarSamples; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        r->redSeries[slot] = {i > 200 ? 12 : 0, 3 * i, step * i};
-        r->blueSeries[slot] = {0, 5 * i / 2, step * i};
+        r->redSeries.add({i > 200 ? 12 : 0, 3 * i, step * i});
+        r->blueSeries.add({0, 5 * i / 2, step * i});
     }
-    r->sampleIndex = war::kWarSamples;
     r->maxTeamTotal = 3 * war::kWarSamples + 12;
     for (std::size_t p = 0; p < r->histories.size(); ++p) {
         war::PlayerHistory& h = r->histories[p];
         h.name = std::string(kNames[p % kNames.size()]) + " " + std::to_string(p);
         h.team = static_cast<std::int32_t>(p % 2);
-        h.count = war::kWarSamples;
         for (int i = 0; i < war::kWarSamples; ++i) {
             const auto frags = static_cast<std::int32_t>(i * (1 + p % 7) / 20 + (i % 5));
-            h.samples[static_cast<std::size_t>(i)] = {0, frags, step * i};
+            h.samples.add({0, frags, step * i});
             h.frags = frags;
         }
         r->maxPlayerFrags = std::max(r->maxPlayerFrags, h.frags);

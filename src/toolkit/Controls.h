@@ -82,6 +82,15 @@ public:
     void setReadOnly(bool on) { m_readOnly.set(on, changed); }
     [[nodiscard]] const std::string& hint() const { return m_hint.get(); }
     void setHint(std::string h) { m_hint.set(std::move(h), changed); }
+
+    // Called by the backend when the box loses the focus.
+    void exit() {
+        if (onExit) {
+            onExit();
+        }
+    }
+
+    std::function<void()> onExit;
     Signal<> changed;
 
 private:

@@ -41,6 +41,9 @@ constexpr int kServerPagesWidth = 473;
 constexpr int kRoosterHeight = 257;
 constexpr QSize kDetailPagesMinimum(460, 230);
 constexpr int kPageIconSize = 22;
+// The server's name in the tables, the player's in the roster: the column
+// that takes the width to spare.
+constexpr int kNameColumn = 1;
 
 QLabel* namedLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -180,6 +183,7 @@ QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::Str
 
     GridView::Options options;
     options.model.hideEmptyTail = true;
+    options.fillColumn = kNameColumn;
     // A sweep adds a row per answer, up to a thousand a second: new rows show
     // ten times a second, the first one at once.
     constexpr int kGrowEveryMs = 100;
@@ -226,6 +230,7 @@ QWidget* MainWindow::buildRightPanel() {
 
     GridView::Options options;
     options.model.hideEmptyTail = true;
+    options.fillColumn = kNameColumn;
     auto* rooster = new GridView(m_main.Rooster, m_images, options, split);
     rooster->setObjectName(QStringLiteral("Rooster"));
     split->addWidget(rooster);

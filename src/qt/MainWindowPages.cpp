@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -281,6 +282,8 @@ QTabWidget* MainWindow::buildDetailPages() {
         // turned a quarter clockwise: the icons are turned back.
         const int index = pages->addTab(page.widget, m_images.pageIcon(page.icon, -1), QString());
         pages->setTabToolTip(index, toDisplay(page.sheet.caption()));
+        // Screen readers read the caption, too.
+        pages->tabBar()->setAccessibleTabName(index, toDisplay(page.sheet.caption()));
         bindTabVisible(*pages, *page.widget, page.sheet);
     }
     return pages;

@@ -16,13 +16,19 @@ std::string mainCaption() {
     return "Skarvell - UT Server querying [Beta]";
 }
 
+// What Join server says when the game was found but did not start.
+std::string gameNotStarted(const std::string& file, const std::string& reason) {
+    return "Could not start the game " + file + ": " +
+           (reason.empty() ? "no reason given" : reason) + ".";
+}
+
 std::vector<tk::StatusBar::Panel> statusPanels() {
     using P = tk::StatusBar::Panel;
     using A = tk::StatusBar::Align;
     return {
         P{"", 300, A::Left, false, false},      P{"Bytes received:", 100, A::Right, false, false},
         P{"0 Byte", 100, A::Left, true, false}, P{"Mode", 100, A::Left, true, false},
-        P{"", 100, A::Left, true, true},        P{kVersionText, 100, A::Left, true, false},
+        P{"Idle", 100, A::Left, true, true},    P{kVersionText, 100, A::Left, true, false},
     };
 }
 
@@ -254,20 +260,33 @@ void TQueryMain::actQuitExecute() {
 
 void TQueryMain::actRunUTExecute() {
     const query::ServerEntry* entry = records.entry(records.watchSource, records.watchSlot);
-    const std::optional<GameLaunch> launch =
-        entry == nullptr
-            ? std::nullopt
-            : planGameLaunch(settings.UTDir.view(), entry->address.view(), entry->hostport.view(),
-                             thisSystem(),
-                             thisSystem() == GameSystem::Windows ? std::nullopt
-                                                                 : findProgram("wine"));
-    if (!launch) {
+    const bool watched = entry != nullptr && !entry->address.empty() &&
+                         (records.watchSource != query::WatchSource::Favourites ||
+                          records.watchSlot < records.favouriteEnd);
+    if (!watched) {
+        m_platform.showMessage("Choose a server first.");
+        return;
+    }
+    const GamePlan plan = planGameLaunch(
+        settings.UTDir.view(), entry->address.view(), entry->hostport.view(), thisSystem(),
+        thisSystem() == GameSystem::Windows ? std::nullopt : findProgram("wine"));
+    if (!plan.launch && plan.file.empty()) {
         m_platform.showMessage("You have to setup your UT base directory in 'Preferences' first.");
+        return;
+    }
+    if (!plan.launch) {
+        m_platform.showMessage(gameNotStarted(plan.file, plan.reason));
+        return;
+    }
+    // The window makes way for the game only once the game is on its way.
+    const tk::ProcessStart start =
+        m_platform.startProcess(plan.launch->program, plan.launch->arguments);
+    if (!start.started) {
+        m_platform.showMessage(gameNotStarted(plan.launch->program, start.reason));
         return;
     }
     form.setWindowState(tk::Form::WindowState::Minimized);
     actShowHide.setCaption("Show Skarvell");
-    (void)m_platform.startProcess(launch->program, launch->arguments);
 }
 
 void TQueryMain::actHelpExecute() {
@@ -309,7 +328,7 @@ void TQueryMain::INetDetector1Changed() {
 
 void TQueryMain::actSearchServExecute() {
     findDialog.Open(servertable, "Search servers");
-    m_platform.showModal(findDialog.form);
+    m_platform.showForm(findDialog.form);
 }
 
 void TQueryMain::pop_FavouritesPopup() {
@@ -319,7 +338,7 @@ void TQueryMain::pop_FavouritesPopup() {
 
 void TQueryMain::actSearchFavExecute() {
     findDialog.Open(favouritestable, "Search favourites");
-    m_platform.showModal(findDialog.form);
+    m_platform.showForm(findDialog.form);
 }
 
 } // namespace app

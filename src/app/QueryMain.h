@@ -49,8 +49,8 @@ public:
     // Runs the close sequence; always allows the close.
     bool FormCloseQuery();
     void actShowHideExecute();
-    // Join server: starts the game for the watched server and minimises the
-    // window.
+    // Join server: starts the game for the watched server and, once it has
+    // started, minimises the window; says why when it cannot.
     void actRunUTExecute();
     void actHelpExecute();
     void LoadNewsPage();

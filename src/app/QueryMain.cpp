@@ -239,6 +239,7 @@ void TQueryMain::wireEvents() {
         watch.tables.WatchEntry(query::WatchSource::Favourites, slot);
     };
     pop_Favourites->onPopup = [this] { pop_FavouritesPopup(); };
+    favouriteServers.refresh.onStored = [this](int slot) { watch.tables.favouriteRefreshed(slot); };
     warRecorder.wire();
     warGraphs.wire();
     actQuit.onExecute = [this] { actQuitExecute(); };
@@ -252,6 +253,9 @@ void TQueryMain::wireEvents() {
     StatusBar.onDrawPanel = [this](tk::Canvas& c, int panel, const tk::Rect& r) {
         StatusBarDrawPanel(c, panel, r);
     };
+    // Query selected and War recording are checked while they run.
+    actQueryServer.changed.connect([this] { showMode(); });
+    actWarRecord.changed.connect([this] { showMode(); });
 }
 
 void TQueryMain::actQuitExecute() {
@@ -294,6 +298,7 @@ void TQueryMain::actHelpExecute() {
     // until the next apply of the settings hides the page again.
     NewsPage.setTabVisible(true);
     wwwviewUrl.setCaption(kHelpPage);
+    NewsPage.bringToFront();
 }
 
 void TQueryMain::actShowHideExecute() {
@@ -310,13 +315,31 @@ void TQueryMain::HelpAbout1Execute() {
     m_platform.showModal(aboutBox.form);
 }
 
+std::string TQueryMain::modeText() const {
+    if (records.warRecording) {
+        return "Recording";
+    }
+    return watch.statusQuery.qrytimer.enabled() ? "Watching" : "Idle";
+}
+
+void TQueryMain::showMode() {
+    // The panel is drawn from the state; its text says the same to those
+    // who read it rather than look.
+    StatusBar.setPanelText(kModePanel, modeText());
+    StatusBar.invalidate();
+}
+
 void TQueryMain::StatusBarDrawPanel(tk::Canvas& canvas, int panel, const tk::Rect& rect) {
-    if (panel != 4) {
+    if (panel != kModePanel) {
         return;
     }
-    const bool recording = records.warRecording;
-    canvas.drawImage(rect.left + 5, rect.top + 1, recording ? im::kRecording : im::kWatching);
-    canvas.textOut(rect.left + 25, rect.top + 3, recording ? "Recording" : "Watching");
+    const std::string mode = modeText();
+    if (records.warRecording) {
+        canvas.drawImage(rect.left + 5, rect.top + 1, im::kRecording);
+    } else if (mode == "Watching") {
+        canvas.drawImage(rect.left + 5, rect.top + 1, im::kWatching);
+    }
+    canvas.textOut(rect.left + 25, rect.top + 3, mode);
 }
 
 void TQueryMain::INetDetector1Changed() {

@@ -279,8 +279,11 @@ public:
             onShow();
         }
     }
+    // Asks the page control to show this page (its tab becomes the current one).
+    void bringToFront() { frontRequested.notify(); }
     std::function<void()> onShow;
     Signal<> changed;
+    Signal<> frontRequested;
 
 private:
     std::string m_caption;

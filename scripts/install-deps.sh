@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     libbenchmark-dev
     xvfb xauth imagemagick
+    dbus at-spi2-core python3-pyatspi
     ngircd qstat
     desktop-file-utils
 )

@@ -24,33 +24,53 @@ std::optional<std::string> existingGameFile(std::string_view gameFolder, std::st
     return path;
 }
 
+// Whether the file has an execute permission at all; the system has the
+// last word when it is started.
+bool mayExecute(const std::string& path) {
+    std::error_code error;
+    const auto permissions = std::filesystem::status(path, error).permissions();
+    using std::filesystem::perms;
+    return !error && (permissions & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+                         perms::none;
+}
+
 } // namespace
 
-std::optional<GameLaunch> planGameLaunch(std::string_view gameFolder, std::string_view address,
-                                         std::string_view gamePort, GameSystem system,
-                                         const std::optional<std::string>& wine) {
+GamePlan planGameLaunch(std::string_view gameFolder, std::string_view address,
+                        std::string_view gamePort, GameSystem system,
+                        const std::optional<std::string>& wine) {
     std::string target(address);
     if (!gamePort.empty()) {
         target += ":";
         target += gamePort;
     }
+    const std::optional<std::string> windowsGame = existingGameFile(gameFolder, kWindowsGame);
     if (system == GameSystem::Windows) {
-        if (auto game = existingGameFile(gameFolder, kWindowsGame)) {
-            return GameLaunch{*game, {target}};
+        if (windowsGame) {
+            return {GameLaunch{*windowsGame, {target}}, {}, {}};
         }
-        return std::nullopt;
+        return {};
     }
+    std::optional<std::string> notExecutable;
     for (const char* native : kNativeGames) {
         if (auto game = existingGameFile(gameFolder, native)) {
-            return GameLaunch{*game, {target}};
+            if (mayExecute(*game)) {
+                return {GameLaunch{*game, {target}}, {}, {}};
+            }
+            notExecutable = notExecutable.value_or(*game);
         }
     }
-    if (wine) {
-        if (auto game = existingGameFile(gameFolder, kWindowsGame)) {
-            return GameLaunch{*wine, {*game, target}};
-        }
+    if (windowsGame && wine) {
+        return {GameLaunch{*wine, {*windowsGame, target}}, {}, {}};
     }
-    return std::nullopt;
+    if (notExecutable) {
+        return {std::nullopt, *notExecutable, "the file may not be executed"};
+    }
+    if (windowsGame) {
+        return {std::nullopt, *windowsGame,
+                "it is a Windows program, and wine, which would run it, is not installed"};
+    }
+    return {};
 }
 
 GameSystem thisSystem() {

@@ -94,9 +94,12 @@ void TQueryMain::LoadNewsPage() {
 
 void TQueryMain::actPreferencesExecute() {
     frmPref.FillFromSettings(settings);
-    if (m_platform.showModal(frmPref.form) != tk::ModalResult::Ok) {
-        return;
-    }
+    // Settings that cannot be saved as they are bring the dialog back.
+    do {
+        if (m_platform.showModal(frmPref.form) != tk::ModalResult::Ok) {
+            return;
+        }
+    } while (!frmPref.CheckBeforeSave());
     frmPref.WriteToSettings(settings);
     if (!saveSettingsFile()) {
         m_platform.showMessage("Error while writing INI-File!!!");

@@ -45,6 +45,8 @@ TfrmPref::TfrmPref(tk::Platform& platform) : m_platform(platform) {
 void TfrmPref::wire() {
     pref_QueryInterval.onExit = [this] { pref_QueryIntervalExit(); };
     pref_MaxTimeout.onExit = [this] { pref_QueryIntervalExit(); };
+    pref_QueryTimeout.onExit = [this] { pref_QueryTimeoutExit(); };
+    pref_PingInterval.onExit = [this] { pref_PingIntervalExit(); };
     pref_PortsBegin.changed.connect([this] { pref_PortsBeginChange(); });
     cmd_colBackground.onClick = [this] { cmd_colBackgroundClick(); };
     cmd_colred.onClick = [this] { cmd_colredClick(); };
@@ -107,13 +109,13 @@ void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
     cfg::SettingsBlock s;
     s.FirstRun = false;
     s.QueryInterval = toIntDef(pref_QueryInterval.text(), 2);
-    s.QueryTimeout = toIntDef(pref_QueryTimeout.text(), 2000);
+    s.QueryTimeout = queryTimeoutOf(pref_QueryTimeout.text());
     // No item selected has no text, which gives 3.
     s.MaxTimeout = toIntDef(pref_MaxTimeout.text(), 3);
     s.qryFavsOnStartup = pref_qryFavsOnStartup.checked();
     s.qryMasterOnStartup = pref_qryMasterOnStartup.itemIndex() == 0;
     s.LoadListOnStartup = pref_qryMasterOnStartup.itemIndex() == 1;
-    s.PingInterval = toIntDef(pref_PingInterval.text(), 20);
+    s.PingInterval = pingIntervalOf(pref_PingInterval.text());
     s.MasterserverURI = pref_MasterserverURI.text();
     s.UTDir = pref_UTPath.text();
     s.SaveTo = pref_StatsSaveDir.text();
@@ -147,6 +149,28 @@ void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
 
 void TfrmPref::pref_QueryIntervalExit() {
     pref_QueryInterval.setText(checkedQueryInterval(pref_QueryInterval.text()));
+}
+
+void TfrmPref::pref_QueryTimeoutExit() {
+    const std::string& text = pref_QueryTimeout.text();
+    pref_QueryTimeout.setText(checkedNumberText(text, queryTimeoutOf(text)));
+}
+
+void TfrmPref::pref_PingIntervalExit() {
+    const std::string& text = pref_PingInterval.text();
+    pref_PingInterval.setText(checkedNumberText(text, pingIntervalOf(text)));
+}
+
+bool TfrmPref::CheckBeforeSave() {
+    // Enter saves from the box the user is in, which was never left.
+    pref_QueryIntervalExit();
+    pref_QueryTimeoutExit();
+    pref_PingIntervalExit();
+    if (!isFirstLocalPort(pref_PortsBegin.text())) {
+        m_platform.showMessage(kFirstLocalPortRefused);
+        return false;
+    }
+    return true;
 }
 
 void TfrmPref::pref_PortsBeginChange() {

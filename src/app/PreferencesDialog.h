@@ -26,8 +26,18 @@ public:
     // in one step; the player colours stay those of target.
     void WriteToSettings(cfg::SettingsBlock& target) const;
 
+    // Runs the checks of every box that is checked when it is left, as the
+    // boxes may not have been left before saving; then tells whether the
+    // settings may be saved, saying why not when they may not (a first
+    // local port that is none).
+    [[nodiscard]] bool CheckBeforeSave();
+
     // Handlers.
     void pref_QueryIntervalExit();
+    // Leaving "Timeout after": below 1000 ms it shows 1000.
+    void pref_QueryTimeoutExit();
+    // Leaving "Ping intervall": below 0 it shows 0.
+    void pref_PingIntervalExit();
     void pref_PortsBeginChange();
     void cmd_colBackgroundClick();
     void cmd_colredClick();

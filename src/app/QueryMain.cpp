@@ -16,13 +16,19 @@ std::string mainCaption() {
     return "Skarvell - UT Server querying [Beta]";
 }
 
+// What Join server says when the game was found but did not start.
+std::string gameNotStarted(const std::string& file, const std::string& reason) {
+    return "Could not start the game " + file + ": " +
+           (reason.empty() ? "no reason given" : reason) + ".";
+}
+
 std::vector<tk::StatusBar::Panel> statusPanels() {
     using P = tk::StatusBar::Panel;
     using A = tk::StatusBar::Align;
     return {
         P{"", 300, A::Left, false, false},      P{"Bytes received:", 100, A::Right, false, false},
         P{"0 Byte", 100, A::Left, true, false}, P{"Mode", 100, A::Left, true, false},
-        P{"", 100, A::Left, true, true},        P{kVersionText, 100, A::Left, true, false},
+        P{"Idle", 100, A::Left, true, true},    P{kVersionText, 100, A::Left, true, false},
     };
 }
 
@@ -235,6 +241,7 @@ void TQueryMain::wireEvents() {
         watch.tables.WatchEntry(query::WatchSource::Favourites, slot);
     };
     pop_Favourites->onPopup = [this] { pop_FavouritesPopup(); };
+    favouriteServers.refresh.onStored = [this](int slot) { watch.tables.favouriteRefreshed(slot); };
     warRecorder.wire();
     warGraphs.wire();
     actQuit.onExecute = [this] { actQuitExecute(); };
@@ -248,6 +255,9 @@ void TQueryMain::wireEvents() {
     StatusBar.onDrawPanel = [this](tk::Canvas& c, int panel, const tk::Rect& r) {
         StatusBarDrawPanel(c, panel, r);
     };
+    // Query selected and War recording are checked while they run.
+    actQueryServer.changed.connect([this] { showMode(); });
+    actWarRecord.changed.connect([this] { showMode(); });
 }
 
 void TQueryMain::actQuitExecute() {
@@ -256,20 +266,33 @@ void TQueryMain::actQuitExecute() {
 
 void TQueryMain::actRunUTExecute() {
     const query::ServerEntry* entry = records.entry(records.watchSource, records.watchSlot);
-    const std::optional<GameLaunch> launch =
-        entry == nullptr
-            ? std::nullopt
-            : planGameLaunch(settings.UTDir.view(), entry->address.view(), entry->hostport.view(),
-                             thisSystem(),
-                             thisSystem() == GameSystem::Windows ? std::nullopt
-                                                                 : findProgram("wine"));
-    if (!launch) {
+    const bool watched = entry != nullptr && !entry->address.empty() &&
+                         (records.watchSource != query::WatchSource::Favourites ||
+                          records.watchSlot < records.favouriteEnd);
+    if (!watched) {
+        m_platform.showMessage("Choose a server first.");
+        return;
+    }
+    const GamePlan plan = planGameLaunch(
+        settings.UTDir.view(), entry->address.view(), entry->hostport.view(), thisSystem(),
+        thisSystem() == GameSystem::Windows ? std::nullopt : findProgram("wine"));
+    if (!plan.launch && plan.file.empty()) {
         m_platform.showMessage("You have to setup your UT base directory in 'Preferences' first.");
+        return;
+    }
+    if (!plan.launch) {
+        m_platform.showMessage(gameNotStarted(plan.file, plan.reason));
+        return;
+    }
+    // The window makes way for the game only once the game is on its way.
+    const tk::ProcessStart start =
+        m_platform.startProcess(plan.launch->program, plan.launch->arguments);
+    if (!start.started) {
+        m_platform.showMessage(gameNotStarted(plan.launch->program, start.reason));
         return;
     }
     form.setWindowState(tk::Form::WindowState::Minimized);
     actShowHide.setCaption("Show Skarvell");
-    (void)m_platform.startProcess(launch->program, launch->arguments);
 }
 
 void TQueryMain::actHelpExecute() {
@@ -277,6 +300,7 @@ void TQueryMain::actHelpExecute() {
     // until the next apply of the settings hides the page again.
     NewsPage.setTabVisible(true);
     wwwviewUrl.setCaption(kHelpPage);
+    NewsPage.bringToFront();
 }
 
 void TQueryMain::actShowHideExecute() {
@@ -293,13 +317,31 @@ void TQueryMain::HelpAbout1Execute() {
     m_platform.showModal(aboutBox.form);
 }
 
+std::string TQueryMain::modeText() const {
+    if (records.warRecording) {
+        return "Recording";
+    }
+    return watch.statusQuery.qrytimer.enabled() ? "Watching" : "Idle";
+}
+
+void TQueryMain::showMode() {
+    // The panel is drawn from the state; its text says the same to those
+    // who read it rather than look.
+    StatusBar.setPanelText(kModePanel, modeText());
+    StatusBar.invalidate();
+}
+
 void TQueryMain::StatusBarDrawPanel(tk::Canvas& canvas, int panel, const tk::Rect& rect) {
-    if (panel != 4) {
+    if (panel != kModePanel) {
         return;
     }
-    const bool recording = records.warRecording;
-    canvas.drawImage(rect.left + 5, rect.top + 1, recording ? im::kRecording : im::kWatching);
-    canvas.textOut(rect.left + 25, rect.top + 3, recording ? "Recording" : "Watching");
+    const std::string mode = modeText();
+    if (records.warRecording) {
+        canvas.drawImage(rect.left + 5, rect.top + 1, im::kRecording);
+    } else if (mode == "Watching") {
+        canvas.drawImage(rect.left + 5, rect.top + 1, im::kWatching);
+    }
+    canvas.textOut(rect.left + 25, rect.top + 3, mode);
 }
 
 void TQueryMain::INetDetector1Changed() {
@@ -311,7 +353,7 @@ void TQueryMain::INetDetector1Changed() {
 
 void TQueryMain::actSearchServExecute() {
     findDialog.Open(servertable, "Search servers");
-    m_platform.showModal(findDialog.form);
+    m_platform.showForm(findDialog.form);
 }
 
 void TQueryMain::pop_FavouritesPopup() {
@@ -321,7 +363,7 @@ void TQueryMain::pop_FavouritesPopup() {
 
 void TQueryMain::actSearchFavExecute() {
     findDialog.Open(favouritestable, "Search favourites");
-    m_platform.showModal(findDialog.form);
+    m_platform.showForm(findDialog.form);
 }
 
 } // namespace app

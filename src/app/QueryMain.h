@@ -49,8 +49,8 @@ public:
     // Runs the close sequence; always allows the close.
     bool FormCloseQuery();
     void actShowHideExecute();
-    // Join server: starts the game for the watched server and minimises the
-    // window.
+    // Join server: starts the game for the watched server and, once it has
+    // started, minimises the window; says why when it cannot.
     void actRunUTExecute();
     void actHelpExecute();
     void LoadNewsPage();
@@ -64,7 +64,10 @@ public:
     // The favourites' menu opens: "Query selected" is checked while the
     // watched server is queried, "War recording" while a war is recorded.
     void pop_FavouritesPopup();
+    // Status panel 4: "Recording" while a war is recorded, else "Watching"
+    // while the watched server is queried, else "Idle".
     void StatusBarDrawPanel(tk::Canvas& canvas, int panel, const tk::Rect& rect);
+    [[nodiscard]] std::string modeText() const;
     void INetDetector1Changed();
 
     // Writes the settings block into the settings file in memory and saves
@@ -190,8 +193,11 @@ public:
     irc::Tircform ircform;
 
 private:
+    static constexpr int kModePanel = 4;
+
     void buildMenus();
     void wireEvents();
+    void showMode();
 
     tk::Platform& m_platform;
     cfg::SettingsFile m_settingsFile;

@@ -134,6 +134,9 @@ void FavouritesRefresh::store(int slot, std::string_view text, std::int32_t ping
     favourite.responded = true;
     favourite.ping = ping;
     query::ShowFavouriteRow(m_records, m_table, slot);
+    if (onStored) {
+        onStored(slot);
+    }
 }
 
 void FavouritesRefresh::slotRemoved(int slot) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] Phase phase() const { return m_phase; }
     // The slot of the favourite that is sent to next.
     int refreshCursor = 1;
+    // Runs after an answer has been stored in favourites[slot] and its row.
+    std::function<void(int slot)> onStored;
 
 private:
     [[nodiscard]] int sendInterval() const;

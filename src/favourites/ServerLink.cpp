@@ -62,6 +62,13 @@ bool isHostName(std::string_view text) {
     return everyPart(text, isLabel) && std::any_of(last.begin(), last.end(), tk::isAsciiLetter);
 }
 
+// A host name of one label, as on a LAN, that is no number.
+bool isLocalHostName(std::string_view text) {
+    constexpr std::size_t kAddressField = decltype(query::ServerEntry::address)::kCapacity;
+    return text.size() <= kAddressField && isLabel(text) &&
+           std::any_of(text.begin(), text.end(), tk::isAsciiLetter);
+}
+
 bool isAddress(std::string_view text) {
     constexpr std::size_t kAddressField = decltype(query::ServerEntry::address)::kCapacity;
     if (text.empty() || text.size() > kAddressField) {
@@ -93,15 +100,20 @@ std::string serverLinkText(const query::ServerEntry& entry) {
 std::optional<ServerLink> parseServerLink(std::string_view text) {
     text = tk::trimmed(text, " \t\r\n");
     text = tk::trimmed(text.substr(0, runUntil(text, "\r\n")), kBlanks);
-    if (text.size() >= kScheme.size() &&
-        tk::equalsIgnoreAsciiCase(text.substr(0, kScheme.size()), kScheme)) {
+    const bool isLink = text.size() >= kScheme.size() &&
+                        tk::equalsIgnoreAsciiCase(text.substr(0, kScheme.size()), kScheme);
+    if (isLink) {
         text.remove_prefix(kScheme.size());
     }
 
     ServerLink link;
     const std::size_t addressEnd = runUntil(text, ":/? \t");
     const std::string_view address = text.substr(0, addressEnd);
-    if (!isAddress(address)) {
+    // A name of one label ("utserver" on a LAN) is a host only with a port
+    // or as a link: a word alone is just a word.
+    const bool withPort = addressEnd + 1 < text.size() && text[addressEnd] == ':' &&
+                          tk::isAsciiDigit(text[addressEnd + 1]);
+    if (!isAddress(address) && !((isLink || withPort) && isLocalHostName(address))) {
         return std::nullopt;
     }
     link.address = address;

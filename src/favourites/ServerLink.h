@@ -21,7 +21,9 @@ struct ServerLink {
 
 // Reads a server from the first line of a text: an optional "unreal://", an
 // address (an IPv4 address, "localhost" or a host name with a dot, short
-// enough for the address field), optionally ":" and a port, then optionally
+// enough for the address field; a host name of one label, such as a LAN's
+// "utserver", with a port or after "unreal://"), optionally ":" and a port,
+// then optionally
 // a blank and the server's name. A URL's path or options after the port are
 // passed over. A port that is not a port number gives 7777, as does a text
 // without one. nullopt when the text holds no such address.

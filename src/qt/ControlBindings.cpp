@@ -67,6 +67,10 @@ void bindTabVisible(QTabWidget& tabs, QWidget& page, tk::TabSheet& sheet) {
     };
     show();
     sheet.changed.connect(guarded(&tabs, show));
+    sheet.frontRequested.connect(guarded(&tabs, [&tabs, &page, show] {
+        show(); // a hidden tab cannot be the current one
+        tabs.setCurrentWidget(&page);
+    }));
 }
 
 void bindVisibility(QWidget& widget, tk::Visibility& model) {

@@ -25,7 +25,8 @@ void bindLabel(QLabel& widget, tk::Label& model);
 [[nodiscard]] QLabel* boundLabel(QWidget* parent, tk::Label& model);
 // A read-only edit box showing the model's text.
 void bindEdit(QLineEdit& widget, tk::Edit& model);
-// The tab of page `page` of `tabs` is shown while the sheet's tab is visible.
+// The tab of page `page` of `tabs` is shown while the sheet's tab is visible,
+// and becomes the current one when the sheet is brought to the front.
 void bindTabVisible(QTabWidget& tabs, QWidget& page, tk::TabSheet& sheet);
 void bindVisibility(QWidget& widget, tk::Visibility& model);
 

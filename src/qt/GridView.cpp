@@ -5,19 +5,49 @@
 
 #include "toolkit/StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
+#include <vector>
 
 namespace gui {
 
 namespace {
+
 constexpr int kMinimumColumnWidth = 8;
+
+// The header's style with a sort arrow that points the way the rows run:
+// down while the largest come first. QHeaderView hands the styles "SortUp"
+// for a descending order, and they draw that as an arrow pointing up.
+class SortArrowStyle final : public QProxyStyle {
+public:
+    explicit SortArrowStyle(QObject* parent) : QProxyStyle(QApplication::style()->name()) {
+        setParent(parent);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != PE_IndicatorHeaderArrow || header == nullptr ||
+            header->sortIndicator == QStyleOptionHeader::None) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool descending = header->sortIndicator == QStyleOptionHeader::SortUp;
+        const QStyleOption arrow(*option);
+        QProxyStyle::drawPrimitive(descending ? PE_IndicatorArrowDown : PE_IndicatorArrowUp, &arrow,
+                                   painter, widget);
+    }
+};
+
 } // namespace
 
 GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options options, QWidget* parent)
     : QTableView(parent), m_grid(grid), m_model(new GridModel(grid, options.model, this)),
-      m_stretchLast(options.stretchLastColumn) {
+      m_stretchLast(options.stretchLastColumn), m_fillColumn(options.fillColumn) {
     setModel(m_model);
     setItemDelegate(new GridDelegate(*m_model, images, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -42,6 +72,7 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
     rows->setDefaultSectionSize(fontMetrics().height() + 5);
 
     QHeaderView* cols = horizontalHeader();
+    cols->setStyle(new SortArrowStyle(cols));
     cols->setVisible(m_model->headerRows() > 0);
     cols->setMinimumSectionSize(kMinimumColumnWidth);
     cols->setSectionsClickable(false);
@@ -76,7 +107,14 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { applySelection(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { applySelection(); });
 
-    m_grid.widthChanged.connect(guarded(this, [this](int col) { applyWidth(col); }));
+    m_grid.widthChanged.connect(guarded(this, [this](int col) {
+        // While the widths are fitted, one width moves the fill column too.
+        if (col < 0 || fitting()) {
+            applyWidths();
+        } else {
+            applyWidth(col);
+        }
+    }));
     m_grid.selectionChanged.connect(guarded(this, [this] { applySelection(); }));
 
     applyWidths();
@@ -96,15 +134,47 @@ void GridView::applyWidth(int col) {
     m_following = was;
 }
 
-int GridView::shownWidth(int col) const {
-    const int width = m_grid.colWidth(col);
+bool GridView::fitting() const {
+    return !m_grid.userWidths();
+}
+
+int GridView::headerTextWidth(int col) const {
     const QHeaderView* header = horizontalHeader();
-    // The sort arrow takes room from the label: the sorted column is at least
-    // as wide as its text beside the arrow, so "Frags" is not cut to "Frag".
-    // The grid keeps the width it was given.
-    if (m_model->headerRows() > 0 && header->isSortIndicatorShown() &&
-        header->sortIndicatorSection() == col) {
-        return std::max(width, header->sectionSizeHint(col));
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.state |= QStyle::State_Horizontal;
+    opt.orientation = Qt::Horizontal;
+    opt.section = col;
+    opt.text = m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    opt.fontMetrics = header->fontMetrics();
+    return header->style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header)
+        .width();
+}
+
+int GridView::shownWidth(int col) const {
+    const auto ownWidth = [this](int c) {
+        const QHeaderView* header = horizontalHeader();
+        const int width = m_grid.colWidth(c);
+        if (m_model->headerRows() == 0) {
+            return width;
+        }
+        // The sort arrow takes room from the label: the sorted column is at
+        // least as wide as its text beside the arrow, so "Frags" is not cut
+        // to "Frag". Widths not yet the user's cut no header at all. The
+        // grid keeps the width it was given.
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == c) {
+            return std::max(width, header->sectionSizeHint(c));
+        }
+        return fitting() ? std::max(width, headerTextWidth(c)) : width;
+    };
+    int width = ownWidth(col);
+    if (fitting() && col == m_fillColumn) {
+        int others = 0;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            others += c == col ? 0 : ownWidth(c);
+        }
+        width = std::max(width, viewport()->width() - others);
     }
     return width;
 }
@@ -119,10 +189,42 @@ void GridView::userResized(int col, int newSize) {
     if (m_following) {
         return;
     }
-    if (m_stretchLast && col == m_model->columnCount() - 1) {
+    const int last = m_model->columnCount() - 1;
+    if (m_stretchLast && col == last) {
         return; // its width follows the view, not the user
     }
+    if (fitting()) {
+        // The first width the user sets makes all of them his, as he sees
+        // them now.
+        std::vector<int> shown;
+        for (int c = 0; c <= last; ++c) {
+            shown.push_back(horizontalHeader()->sectionSize(c));
+        }
+        for (int c = 0; c <= last; ++c) {
+            if (!(m_stretchLast && c == last)) {
+                m_grid.setColWidth(c, shown[static_cast<std::size_t>(c)]);
+            }
+        }
+        m_grid.setUserWidths(true);
+    }
     m_grid.setColWidth(col, newSize);
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    // A view without a current row makes its first row current when it gets
+    // the focus (back from a closed menu, after a sort): that is no choice
+    // of the user's, and must not watch that server.
+    const bool was = m_following;
+    m_following = true;
+    QTableView::focusInEvent(event);
+    m_following = was;
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (fitting() && m_fillColumn >= 0) {
+        applyWidth(m_fillColumn);
+    }
 }
 
 void GridView::applySelection() {

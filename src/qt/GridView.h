@@ -17,6 +17,9 @@ class ImageList;
 // info-background and window colours, per-cell images and the grid's own
 // drawing handler. User input goes to the grid: a row click or keyboard move
 // selects, a double click on a cell or on a header section double-clicks.
+// Until the user sets widths of his own, no header text is cut and the fill
+// column takes the width to spare. The sort arrow points the way the rows
+// run: down for a descending sort.
 class GridView final : public QTableView {
     Q_OBJECT
 public:
@@ -25,6 +28,9 @@ public:
         // Let the last column take the rest of the width (for grids whose
         // widths are not stored).
         bool stretchLastColumn = false;
+        // The column that takes the width to spare (the first text column)
+        // until the user sets widths of his own; -1 for none.
+        int fillColumn = -1;
     };
 
     GridView(tk::StringGrid& grid, const ImageList& images, Options options,
@@ -32,11 +38,18 @@ public:
 
     [[nodiscard]] GridModel& gridModel() const { return *m_model; }
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void applyWidths();
     void applyWidth(int col);
     // The width the column shows: the grid's, or more for the sort arrow.
     [[nodiscard]] int shownWidth(int col) const;
+    // The width the header's text needs without the sort arrow.
+    [[nodiscard]] int headerTextWidth(int col) const;
+    [[nodiscard]] bool fitting() const;
     void applySelection();
     void applySortIndicator();
     void userResized(int col, int newSize);
@@ -45,6 +58,7 @@ private:
     tk::StringGrid& m_grid;
     GridModel* m_model;
     bool m_stretchLast;
+    int m_fillColumn;
     // Set while the view follows the grid, so that following is not
     // mistaken for user input.
     bool m_following = false;

@@ -17,6 +17,9 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace gui {
 
@@ -43,23 +46,54 @@ void showText(QLineEdit& widget, const std::string& text) {
     }
 }
 
-// Runs the combo box model's exit event when the box loses the focus to
-// another widget (its own drop-down list does not count).
+// Binds an edit line to a text model both ways. Whatever puts text into the
+// line reaches the model: typing, pasting, and a program setting it, such as
+// an accessibility tool or a form filler. Only the text the model itself has
+// the line show is not taken back: that would turn a Latin-1 name into
+// UTF-8 without anybody touching it; `following` is set while the binding
+// itself changes what the line shows.
+template <typename Model>
+void bindLine(QLineEdit& line, QObject& context, Model& model,
+              const std::shared_ptr<bool>& following) {
+    auto show = [&line, &model, following] {
+        const bool was = *following;
+        *following = true;
+        showText(line, model.text());
+        *following = was;
+    };
+    QObject::connect(&line, &QLineEdit::textChanged, &context,
+                     [&model, show, following](const QString& text) {
+                         if (*following) {
+                             return;
+                         }
+                         // The model may keep less than was put in, and then
+                         // perhaps the text it already had: the line shows
+                         // what it keeps either way.
+                         model.setText(toCore(text));
+                         show();
+                     });
+    model.changed.connect(guarded(&line, show));
+    show();
+}
+
+// Runs a model's exit event when its box loses the focus to another widget
+// (a drop-down box's own list does not count).
 class FocusExit final : public QObject {
 public:
-    FocusExit(QObject* parent, tk::ComboBox& model) : QObject(parent), m_model(model) {}
+    FocusExit(QObject* parent, std::function<void()> exit)
+        : QObject(parent), m_exit(std::move(exit)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusOut &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            m_model.exit();
+            m_exit();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    tk::ComboBox& m_model;
+    std::function<void()> m_exit;
 };
 
 } // namespace
@@ -69,17 +103,11 @@ void bindTextEdit(QLineEdit& widget, tk::Edit& model) {
         widget.setMaxLength(lengthLimit(model.maxLength()));
         widget.setReadOnly(model.readOnly());
         setHint(widget, model.hint());
-        showText(widget, model.text());
     };
     show();
     model.changed.connect(guarded(&widget, show));
-    // The model may keep less than was typed, and then perhaps the text it
-    // already had: the box shows what it keeps either way.
-    QObject::connect(&widget, &QLineEdit::textEdited, &widget,
-                     [&widget, &model](const QString& text) {
-                         model.setText(toCore(text));
-                         showText(widget, model.text());
-                     });
+    bindLine(widget, widget, model, std::make_shared<bool>(false));
+    widget.installEventFilter(new FocusExit(&widget, [&model] { model.exit(); }));
 }
 
 void bindCheckBox(QCheckBox& widget, tk::CheckBox& model) {
@@ -103,31 +131,27 @@ void bindComboBox(QComboBox& widget, tk::ComboBox& model) {
         widget.addItem(toDisplay(item));
     }
     setHint(widget, model.hint());
-    if (QLineEdit* line = widget.lineEdit()) {
-        line->setMaxLength(lengthLimit(model.maxLength()));
-        QObject::connect(line, &QLineEdit::textEdited, &widget,
-                         [line, &model](const QString& text) {
-                             model.setText(toCore(text));
-                             showText(*line, model.text());
-                         });
-    }
     // The box takes the focus for its edit line; should the line have it of
     // its own, it reports leaving as well (one filter serves both).
-    auto* exit = new FocusExit(&widget, model);
+    auto* exit = new FocusExit(&widget, [&model] { model.exit(); });
     widget.installEventFilter(exit);
-    if (QLineEdit* line = widget.lineEdit()) {
-        line->installEventFilter(exit);
-    }
-    auto show = [&widget, &model] {
+    // Choosing an item puts its text into the edit line, none empties it:
+    // the text to show comes after the index.
+    auto following = std::make_shared<bool>(false);
+    auto show = [&widget, &model, following] {
         if (widget.currentIndex() != model.itemIndex()) {
+            *following = true;
             widget.setCurrentIndex(model.itemIndex());
-        }
-        if (QLineEdit* line = widget.lineEdit()) {
-            showText(*line, model.text());
+            *following = false;
         }
     };
     show();
     model.changed.connect(guarded(&widget, show));
+    if (QLineEdit* line = widget.lineEdit()) {
+        line->setMaxLength(lengthLimit(model.maxLength()));
+        line->installEventFilter(exit);
+        bindLine(*line, widget, model, following);
+    }
     QObject::connect(&widget, &QComboBox::activated, &widget,
                      [&model](int index) { model.setItemIndex(index); });
 }

@@ -22,7 +22,9 @@ namespace gui {
 // shows the model now and whenever it changes, and what the user does goes
 // into the model.
 
-// An edit box taking the model's limit, read-only state and hint.
+// An edit box taking the model's limit, read-only state and hint. Text put
+// into it by any means (typing, pasting, an accessibility tool) goes into the
+// model; leaving it runs the model's exit event.
 void bindTextEdit(QLineEdit& widget, tk::Edit& model);
 void bindCheckBox(QCheckBox& widget, tk::CheckBox& model);
 // A drop-down box with the model's items; typing is allowed for DropDown.

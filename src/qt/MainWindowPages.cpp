@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,6 +42,9 @@ constexpr int kServerPagesWidth = 473;
 constexpr int kRoosterHeight = 257;
 constexpr QSize kDetailPagesMinimum(460, 230);
 constexpr int kPageIconSize = 22;
+// The server's name in the tables, the player's in the roster: the column
+// that takes the width to spare.
+constexpr int kNameColumn = 1;
 
 QLabel* namedLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -180,6 +184,7 @@ QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::Str
 
     GridView::Options options;
     options.model.hideEmptyTail = true;
+    options.fillColumn = kNameColumn;
     // A sweep adds a row per answer, up to a thousand a second: new rows show
     // ten times a second, the first one at once.
     constexpr int kGrowEveryMs = 100;
@@ -226,6 +231,7 @@ QWidget* MainWindow::buildRightPanel() {
 
     GridView::Options options;
     options.model.hideEmptyTail = true;
+    options.fillColumn = kNameColumn;
     auto* rooster = new GridView(m_main.Rooster, m_images, options, split);
     rooster->setObjectName(QStringLiteral("Rooster"));
     split->addWidget(rooster);
@@ -276,6 +282,8 @@ QTabWidget* MainWindow::buildDetailPages() {
         // turned a quarter clockwise: the icons are turned back.
         const int index = pages->addTab(page.widget, m_images.pageIcon(page.icon, -1), QString());
         pages->setTabToolTip(index, toDisplay(page.sheet.caption()));
+        // Screen readers read the caption, too.
+        pages->tabBar()->setAccessibleTabName(index, toDisplay(page.sheet.caption()));
         bindTabVisible(*pages, *page.widget, page.sheet);
     }
     return pages;

@@ -80,6 +80,14 @@ QToolButton* menuButton(QToolBar& bar, QAction* action, QMenu* menu,
     return button;
 }
 
+// A toolbar's own buttons take no focus: Tab could not reach their commands.
+void addReachable(QToolBar& bar, QAction* action) {
+    bar.addAction(action);
+    if (QWidget* button = bar.widgetForAction(action)) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
 } // namespace
 
 QMenu* buildMenu(tk::Menu& menu, const ImageList& images, QWidget* parent) {
@@ -107,7 +115,7 @@ void fillToolBar(QToolBar& bar, tk::Menu& menu, const ImageList& images) {
             bar.addSeparator();
             break;
         case tk::MenuItem::Kind::Command:
-            bar.addAction(commandAction(item, images, &bar));
+            addReachable(bar, commandAction(item, images, &bar));
             break;
         case tk::MenuItem::Kind::Action: {
             if (!item.action) {
@@ -115,7 +123,7 @@ void fillToolBar(QToolBar& bar, tk::Menu& menu, const ImageList& images) {
             }
             QAction* action = createBoundAction(*item.action, images, &bar, item.caption);
             if (!item.submenu) {
-                bar.addAction(action);
+                addReachable(bar, action);
                 break;
             }
             QMenu* dropDown = buildMenu(*item.submenu, images, &bar);

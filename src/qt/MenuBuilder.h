@@ -20,7 +20,8 @@ class ImageList;
 
 // Fills a toolbar. An action entry with a drop-down menu becomes a split
 // button: the button runs the action, its arrow opens the menu. Such buttons
-// take the keyboard focus with Tab (see MenuToolButton).
+// take the keyboard focus with Tab (see MenuToolButton), as do the plain
+// buttons, so that every command of a toolbar is reachable from the keyboard.
 void fillToolBar(QToolBar& bar, tk::Menu& menu, const ImageList& images);
 
 } // namespace gui

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 namespace gui {
 
@@ -59,7 +60,9 @@ public:
         if (name == pressAction() && button()->popupMode() != QToolButton::InstantPopup) {
             button()->click();
         } else if (name == showMenuAction() || name == pressAction()) {
-            button()->showMenu();
+            // The menu runs a loop of its own until it closes: the tool that
+            // asked gets its answer first.
+            QTimer::singleShot(0, button(), &QToolButton::showMenu);
         } else {
             QAccessibleWidget::doAction(name);
         }

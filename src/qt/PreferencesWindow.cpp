@@ -280,11 +280,14 @@ PreferencesWindow::PreferencesWindow(app::TfrmPref& pref, QWidget* parent)
     QPushButton* save = button(this, "cmd_PrefClose", pref.cmd_PrefClose);
     QPushButton* discard = button(this, "cmd_PrefCancel", pref.cmd_PrefCancel);
     save->setDefault(true);
-    for (tk::Button* model : {&pref.cmd_PrefClose, &pref.cmd_PrefCancel}) {
-        QPushButton* widget = model == &pref.cmd_PrefClose ? save : discard;
-        const bool ok = model->modalResult() == tk::ModalResult::Ok;
-        connect(widget, &QPushButton::clicked, this, ok ? &QDialog::accept : &QDialog::reject);
-    }
+    // Saving (a click, or Enter in any box) runs the checks of the boxes
+    // first; settings that cannot be saved keep the dialog open.
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (m_pref.CheckBeforeSave()) {
+            accept();
+        }
+    });
+    connect(discard, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -9,15 +9,15 @@
 #include "toolkit/Form.h"
 
 #include <QApplication>
-#include <QStringList>
-#include <QFile>
-#include <QProcess>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPalette>
+#include <QProcess>
+#include <QStringList>
 
 namespace gui {
 
@@ -79,6 +79,19 @@ tk::ModalResult QtPlatform::showModal(tk::Form& form) {
     return dialog->exec() == QDialog::Accepted ? tk::ModalResult::Ok : tk::ModalResult::Cancel;
 }
 
+void QtPlatform::showForm(tk::Form& form) {
+    const auto found = m_dialogs.find(&form);
+    if (found == m_dialogs.end() || found->second.isNull()) {
+        return;
+    }
+    QDialog* dialog = found->second.data();
+    dialog->setWindowTitle(toDisplay(form.caption()));
+    dialog->setModal(false);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 std::optional<tk::Color> QtPlatform::chooseColor(tk::Color initial) {
     const QColor chosen = QColorDialog::getColor(toQColor(initial), dialogParent());
     if (!chosen.isValid()) {
@@ -110,13 +123,19 @@ void QtPlatform::setClipboardText(const std::string& text) {
     }
 }
 
-bool QtPlatform::startProcess(const std::string& program,
-                              const std::vector<std::string>& arguments) {
+tk::ProcessStart QtPlatform::startProcess(const std::string& program,
+                                          const std::vector<std::string>& arguments) {
     QStringList list;
     for (const std::string& argument : arguments) {
         list.append(QString::fromUtf8(argument.data(), static_cast<qsizetype>(argument.size())));
     }
-    return QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(program)), list);
+    QProcess process;
+    process.setProgram(QFile::decodeName(QByteArray::fromStdString(program)));
+    process.setArguments(list);
+    if (process.startDetached()) {
+        return {true, {}};
+    }
+    return {false, toCore(process.errorString())};
 }
 
 tk::Color QtPlatform::systemColor(tk::SystemColor which) {

@@ -24,7 +24,7 @@ public:
 
     // The window message boxes belong to (the main window, once it exists).
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
-    // The dialog that shows a form when the core asks for it modally.
+    // The dialog that shows a form when the core asks for it, modally or not.
     void registerDialog(const tk::Form& form, QDialog* dialog);
 
     [[nodiscard]] std::uint32_t tickCount() override;
@@ -37,6 +37,7 @@ public:
     void showMessage(std::string_view text) override;
     [[nodiscard]] bool confirm(std::string_view text) override;
     tk::ModalResult showModal(tk::Form& form) override;
+    void showForm(tk::Form& form) override;
     [[nodiscard]] std::optional<tk::Color> chooseColor(tk::Color initial) override;
 
     [[nodiscard]] bool fileExists(const std::string& path) override;
@@ -44,8 +45,8 @@ public:
                                                                 const std::string& name) override;
     [[nodiscard]] std::string clipboardText() override;
     void setClipboardText(const std::string& text) override;
-    [[nodiscard]] bool startProcess(const std::string& program,
-                                    const std::vector<std::string>& arguments) override;
+    [[nodiscard]] tk::ProcessStart startProcess(const std::string& program,
+                                                const std::vector<std::string>& arguments) override;
 
     [[nodiscard]] tk::Color systemColor(tk::SystemColor which) override;
 

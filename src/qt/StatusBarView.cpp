@@ -87,6 +87,8 @@ void StatusBarView::refresh() {
             const QString text = toDisplay(m_bar.panel(i).text);
             label->setText(i == 0 && !m_hint.isEmpty() ? m_hint : text);
         } else {
+            // Drawn, and read out: its text says what it shows.
+            widget->setAccessibleName(toDisplay(m_bar.panel(i).text));
             widget->update();
         }
     }

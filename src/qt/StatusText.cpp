@@ -6,6 +6,8 @@
 #include "toolkit/Color.h"
 #include "toolkit/Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPalette>
 
@@ -14,10 +16,41 @@ namespace gui {
 namespace {
 constexpr int kMargin = 2;
 constexpr int kMinimumWidth = 40;
+
+// What accessibility tools see: a label reading the text.
+class StatusTextAccessible final : public QAccessibleWidget {
+public:
+    explicit StatusTextAccessible(StatusText* widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<const StatusText*>(widget())->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(StatusText::staticMetaObject.className())) {
+        if (auto* widget = qobject_cast<StatusText*>(object)) {
+            return new StatusTextAccessible(widget);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 StatusText::StatusText(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_announceLater.setSingleShot(true);
+    connect(&m_announceLater, &QTimer::timeout, this, [this] { announce(); });
 }
 
 void StatusText::setText(const QString& text) {
@@ -26,6 +59,22 @@ void StatusText::setText(const QString& text) {
     }
     m_text = text;
     update();
+    if (m_announceLater.isActive()) {
+        return; // the latest text goes out with the change already waiting
+    }
+    const qint64 since = m_sinceAnnounced.isValid() ? m_sinceAnnounced.elapsed() : kAnnounceEveryMs;
+    if (since >= kAnnounceEveryMs) {
+        announce();
+    } else {
+        m_announceLater.start(static_cast<int>(kAnnounceEveryMs - since));
+    }
+}
+
+void StatusText::announce() {
+    m_sinceAnnounced.start();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+    emit announced(m_text);
 }
 
 QSize StatusText::sizeHint() const {

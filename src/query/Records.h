@@ -82,6 +82,9 @@ struct ServerRecords {
     std::int32_t playerEnd = 0; // one past the last player slot of the latest reply
     WatchSource watchSource = WatchSource::Favourites;
     std::int32_t watchSlot = 1;
+    // The watched server has answered a status query since it was chosen;
+    // until then its details are what its table row knows.
+    bool watchAnswered = false;
     bool warRecording = false;
     std::int32_t favouriteEnd = 1; // one past the last favourite
     std::int32_t serverRows = 0;   // filled slots of serverList

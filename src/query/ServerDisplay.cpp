@@ -1,10 +1,10 @@
 #include "query/ServerDisplay.h"
 
-#include "settings/SettingsBlock.h"
 #include "query/ServerTables.h"
 #include "query/Vocabulary.h"
-#include "toolkit/ImageIndex.h"
+#include "settings/SettingsBlock.h"
 #include "toolkit/Ascii.h"
+#include "toolkit/ImageIndex.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
@@ -144,8 +144,7 @@ void ServerDisplay::ShowRoster() {
     }
 }
 
-std::string ServerDisplay::mapText() const {
-    const ServerEntry& s = m_records.currentServer;
+std::string ServerDisplay::mapText(const ServerEntry& s) const {
     if (s.mapname.empty()) {
         return s.maptitle.str();
     }
@@ -156,16 +155,44 @@ std::string ServerDisplay::mapText() const {
     return text;
 }
 
+ServerDisplay::DetailRows ServerDisplay::refreshedDetails() const {
+    const ServerEntry* entry = m_records.entry(m_records.watchSource, m_records.watchSlot);
+    if (m_records.watchAnswered || m_records.watchSource != WatchSource::Favourites ||
+        entry == nullptr || !entry->responded) {
+        return {};
+    }
+    // What the favourite's row knows, from its last info answer.
+    const std::vector<std::string> row = serverRowCells(*entry);
+    return {
+        {"Variable", "Value"},
+        {"Server", entry->hostname.str()},
+        {"Address", entry->address.str() + ":" + entry->hostport.str()},
+        {"GameType", row[2]},
+        {"Map", mapText(*entry)},
+        {"Players", row[4]},
+        {"Ping", row[5]},
+        {"Details", kFromTheLastRefresh},
+    };
+}
+
 void ServerDisplay::ShowServerDetails() {
     const ServerEntry& s = m_records.currentServer;
-    std::vector<std::pair<std::string, std::string>> rows{
+    DetailRows rows = refreshedDetails();
+    if (rows.empty()) {
+        rows = fullDetails(s);
+    }
+    showDetailRows(rows);
+}
+
+ServerDisplay::DetailRows ServerDisplay::fullDetails(const ServerEntry& s) const {
+    DetailRows rows{
         {"Variable", "Value"},
         {"Server", s.hostname.str()},
         {"Address", s.address.str() + ":" + s.hostport.str()},
         {"Game Version", s.gamever.str()},
         {"Min Game Vers", s.minnetver.str()},
         {"GameType", GameTypeName(s.gametype)},
-        {"Map", mapText()},
+        {"Map", mapText(s)},
         {"Tournament", s.tournament.str()},
         {"Game style", s.gamestyle.str()},
         {"Max Players", tk::intText(s.maxplayers)},
@@ -181,7 +208,10 @@ void ServerDisplay::ShowServerDetails() {
     if (s.fraglimit > 0) {
         rows.emplace_back("Frag limit", tk::intText(s.fraglimit));
     }
+    return rows;
+}
 
+void ServerDisplay::showDetailRows(const DetailRows& rows) {
     tk::StringGrid& infos = m_controls.serverInfos;
     if (infos.rowCount() < static_cast<int>(rows.size())) {
         infos.setRowCount(static_cast<int>(rows.size()));

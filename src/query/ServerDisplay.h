@@ -7,6 +7,7 @@
 #include "toolkit/StringGrid.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cfg {
@@ -14,6 +15,9 @@ struct SettingsBlock;
 }
 
 namespace query {
+
+// The mark of details that come from the last refresh of a favourite.
+inline constexpr const char* kFromTheLastRefresh = "from the last refresh";
 
 // Team colours of the roster (0x00BBGGRR).
 namespace rosterColors {
@@ -51,7 +55,9 @@ public:
     // Fills the roster from players: one row per player of the latest reply,
     // written into the rows the last sort gave to their slots.
     void ShowRoster();
-    // Fills ServerInfos from currentServer.
+    // Fills ServerInfos from currentServer; a watched favourite that has not
+    // answered a status query yet shows what its row knows from the last
+    // refresh, marked so.
     void ShowServerDetails();
     // Writes currentServer back to its slot, redraws its table row and sets
     // the tray tooltip.
@@ -71,7 +77,12 @@ public:
     [[nodiscard]] int ngStatsColumn() const;
 
 private:
-    [[nodiscard]] std::string mapText() const;
+    using DetailRows = std::vector<std::pair<std::string, std::string>>;
+    [[nodiscard]] std::string mapText(const ServerEntry& s) const;
+    [[nodiscard]] DetailRows fullDetails(const ServerEntry& s) const;
+    // Empty unless the watched favourite shows what its row knows.
+    [[nodiscard]] DetailRows refreshedDetails() const;
+    void showDetailRows(const DetailRows& rows);
     void keepAddressOf(const ServerEntry& slot);
     void storeServerListEntry(int slot);
     void storeFavourite(int slot);

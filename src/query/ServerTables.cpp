@@ -50,6 +50,7 @@ void ServerTables::WatchEntry(WatchSource source, int slot) {
     }
     m_records.watchSource = source;
     m_records.watchSlot = slot;
+    m_records.watchAnswered = false;
     m_records.currentServer = *entry;
 
     // The previous server's players go; one empty row stays under the header.
@@ -74,9 +75,18 @@ void ServerTables::favouritestableSelectCell(int row) {
         return; // a row that shows no favourite
     }
     if (m_records.watchSource == WatchSource::Favourites && m_records.watchSlot == slot) {
-        return; // already watched
+        // Already watched; until it answers, its details follow its row.
+        favouriteRefreshed(slot);
+        return;
     }
     WatchEntry(WatchSource::Favourites, slot);
+}
+
+void ServerTables::favouriteRefreshed(int slot) {
+    if (m_records.watchSource == WatchSource::Favourites && m_records.watchSlot == slot &&
+        !m_records.watchAnswered) {
+        m_display.ShowServerDetails();
+    }
 }
 
 } // namespace query

@@ -34,6 +34,9 @@ public:
 
     // A row of the favourites table was selected (display row).
     void favouritestableSelectCell(int row);
+    // The refresh has stored new values in favourites[slot]: a watched
+    // favourite that has not answered yet shows them.
+    void favouriteRefreshed(int slot);
 
 private:
     ServerRecords& m_records;

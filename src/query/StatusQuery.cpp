@@ -158,6 +158,7 @@ void StatusQuery::StatusReply() {
         m_records.currentServer.address = slot->address;
         m_records.currentServer.hostport = slot->hostport;
     }
+    m_records.watchAnswered = true;
     m_display.ShowRoster();
     m_display.ShowServerDetails();
     m_display.StoreWatchedEntry();

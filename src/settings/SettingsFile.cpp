@@ -85,8 +85,11 @@ bool WriteSettings(const std::filesystem::path& path, const SettingsBlock& setti
 void readColumnWidths(const tk::IniFile& ini, std::string_view section, tk::StringGrid& grid) {
     for (int col = 0; col < grid.colCount(); ++col) {
         const int width = ini.readInteger(section, colKey(col), -1);
-        if (width >= 0 && width <= kMaxColumnWidth) {
+        if (width >= 0 && width <= kMaxColumnWidth && width != grid.colWidth(col)) {
+            // Widths of its own are the user's: the grid starts with those
+            // it had before anybody changed one.
             grid.setColWidth(col, width);
+            grid.setUserWidths(true);
         }
     }
 }

@@ -55,7 +55,8 @@ void writeSettings(tk::IniFile& ini, const SettingsBlock& settings);
 
 // Column widths of a grid, one key per column: "Col0", "Col1", ... holding
 // the width in pixels. A missing key, or a width no screen can show, keeps
-// the grid's own width for that column.
+// the grid's own width for that column. A width that differs from the grid's
+// own marks the widths as the user's.
 void readColumnWidths(const tk::IniFile& ini, std::string_view section, tk::StringGrid& grid);
 // Writes a key for every current column.
 void writeColumnWidths(tk::IniFile& ini, std::string_view section, const tk::StringGrid& grid);

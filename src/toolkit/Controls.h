@@ -82,6 +82,15 @@ public:
     void setReadOnly(bool on) { m_readOnly.set(on, changed); }
     [[nodiscard]] const std::string& hint() const { return m_hint.get(); }
     void setHint(std::string h) { m_hint.set(std::move(h), changed); }
+
+    // Called by the backend when the box loses the focus.
+    void exit() {
+        if (onExit) {
+            onExit();
+        }
+    }
+
+    std::function<void()> onExit;
     Signal<> changed;
 
 private:
@@ -270,8 +279,11 @@ public:
             onShow();
         }
     }
+    // Asks the page control to show this page (its tab becomes the current one).
+    void bringToFront() { frontRequested.notify(); }
     std::function<void()> onShow;
     Signal<> changed;
+    Signal<> frontRequested;
 
 private:
     std::string m_caption;

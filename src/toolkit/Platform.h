@@ -22,6 +22,12 @@ class Form;
 
 enum class ModalResult { None, Ok, Cancel, Yes, No };
 
+// Whether a program could be started, and if not, the system's reason.
+struct ProcessStart {
+    bool started = false;
+    std::string reason;
+};
+
 // What the core needs of the machine it runs on. The Qt backend implements it
 // for the real program, the fake backend of the tests with a virtual clock.
 // Everything is called on the one user-interface thread.
@@ -50,6 +56,9 @@ public:
     [[nodiscard]] virtual bool confirm(std::string_view text) = 0;
     // Shows a form modally and returns how it was closed.
     virtual ModalResult showModal(Form& form) = 0;
+    // Shows a form without waiting for it: the windows behind it stay in
+    // use. A form that is open already comes to the front.
+    virtual void showForm(Form& form) = 0;
     // The colour dialog, opened on `initial`: the chosen colour, or nullopt
     // when it is cancelled.
     [[nodiscard]] virtual std::optional<Color> chooseColor(Color initial) = 0;
@@ -63,10 +72,10 @@ public:
     [[nodiscard]] virtual std::string clipboardText() = 0;
     virtual void setClipboardText(const std::string& text) = 0;
     // Starts a program as a process of its own, its arguments handed over as
-    // they are (no shell), and does not wait for it. False when it could not
-    // be started.
-    [[nodiscard]] virtual bool startProcess(const std::string& program,
-                                            const std::vector<std::string>& arguments) = 0;
+    // they are (no shell), and does not wait for it; when it could not be
+    // started, says why.
+    [[nodiscard]] virtual ProcessStart startProcess(const std::string& program,
+                                                    const std::vector<std::string>& arguments) = 0;
 
     [[nodiscard]] virtual Color systemColor(SystemColor which) = 0;
 };

@@ -245,6 +245,14 @@ void StringGrid::setColWidth(int col, int width) {
     widthChanged.notify(col);
 }
 
+void StringGrid::setUserWidths(bool on) {
+    if (m_userWidths == on) {
+        return;
+    }
+    m_userWidths = on;
+    widthChanged.notify(-1);
+}
+
 void StringGrid::setSelectedRow(int row) {
     if (row < -1 || row >= rowCount() || row == m_selectedRow) {
         return;

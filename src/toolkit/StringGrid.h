@@ -70,6 +70,11 @@ public:
     // Column widths in pixels.
     [[nodiscard]] int colWidth(int col) const;
     void setColWidth(int col, int width);
+    // Whether the widths are the user's own. Until the user sets widths, a
+    // view may give a column more room than its width where there is room
+    // to spare; once the user has, the widths are shown as they are.
+    [[nodiscard]] bool userWidths() const { return m_userWidths; }
+    void setUserWidths(bool on);
 
     // The top row of the selection (a display row), -1 for none. It stays on
     // its data row through a sort or a row-count change that keeps that row;
@@ -93,7 +98,7 @@ public:
     Signal<int, int> cellChanged;
     Signal<> layoutChanged;
     Signal<> selectionChanged;
-    Signal<int> widthChanged;
+    Signal<int> widthChanged; // a column's width, or -1: userWidths() changed
 
 private:
     [[nodiscard]] bool validCell(int col, int row) const;
@@ -112,6 +117,7 @@ private:
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     int m_selectedRow = -1;
+    bool m_userWidths = false;
 };
 
 } // namespace tk

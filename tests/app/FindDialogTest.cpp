@@ -148,7 +148,7 @@ TEST(FindDialog, SearchServFindsNextRepeatedlyInTheServerTable) {
 
     std::vector<int> rows;
     std::vector<std::string> results;
-    w.platform.onModal = [&](tk::Form& form) {
+    w.platform.onShowForm = [&](tk::Form& form) {
         EXPECT_EQ(&form, &m.findDialog.form);
         m.findDialog.txtFindText.setText("deck");
         for (int i = 0; i < 3; ++i) {
@@ -159,7 +159,7 @@ TEST(FindDialog, SearchServFindsNextRepeatedlyInTheServerTable) {
     };
     m.actSearchServ.execute();
 
-    EXPECT_EQ(w.platform.modalForms, std::vector<std::string>{"Search servers"});
+    EXPECT_EQ(w.platform.shownForms, std::vector<std::string>{"Search servers"});
     // From the row after the selected one: the two cells of row 3, then
     // round to row 1.
     EXPECT_EQ(rows, (std::vector<int>{3, 3, 1}));
@@ -168,7 +168,7 @@ TEST(FindDialog, SearchServFindsNextRepeatedlyInTheServerTable) {
 
     // Backward in the current column (the map, found last in row 1): round
     // to the bottom.
-    w.platform.onModal = [&](tk::Form&) {
+    w.platform.onShowForm = [&](tk::Form&) {
         m.findDialog.rgrDirection.setItemIndex(1);
         m.findDialog.rgrScope.setItemIndex(1);
         m.findDialog.cmdFindNext.click();
@@ -178,7 +178,7 @@ TEST(FindDialog, SearchServFindsNextRepeatedlyInTheServerTable) {
     EXPECT_EQ(m.findDialog.lblResult.caption(),
               "Passed the top of the table, went on from the bottom.");
 
-    w.platform.onModal = [&](tk::Form&) {
+    w.platform.onShowForm = [&](tk::Form&) {
         m.findDialog.txtFindText.setText("Facing Worlds");
         m.findDialog.cmdFindNext.click();
     };
@@ -196,13 +196,13 @@ TEST(FindDialog, SearchFavPointsTheDialogAtTheFavouritesAndSelectsLikeAClick) {
     std::vector<std::pair<int, int>> clicks;
     m.favouritestable.onSelectCell = [&clicks](int col, int row) { clicks.emplace_back(col, row); };
 
-    w.platform.onModal = [&](tk::Form&) {
+    w.platform.onShowForm = [&](tk::Form&) {
         m.findDialog.txtFindText.setText("clan");
         m.findDialog.cmdFindNext.click();
     };
     m.actSearchFav.execute();
 
-    EXPECT_EQ(w.platform.modalForms, std::vector<std::string>{"Search favourites"});
+    EXPECT_EQ(w.platform.shownForms, std::vector<std::string>{"Search favourites"});
     EXPECT_EQ(m.findDialog.grid(), &m.favouritestable);
     EXPECT_EQ(m.favouritestable.selectedRow(), 2);
     EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 2}}));

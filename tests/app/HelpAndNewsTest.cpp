@@ -32,8 +32,11 @@ TEST(HelpAndNews, HelpShowsTheBundledHelpWhateverDoHTTPSays) {
         MainWindow w;
         auto& m = w.start(doHttp);
         ASSERT_TRUE(m.actHelp.enabled());
+        int broughtToFront = 0;
+        m.NewsPage.frontRequested.connect([&broughtToFront] { ++broughtToFront; });
         m.actHelp.execute();
         EXPECT_TRUE(m.NewsPage.tabVisible());
+        EXPECT_EQ(broughtToFront, 1); // the help shows at once
         EXPECT_EQ(m.wwwviewUrl.caption(), app::kHelpPage);
         EXPECT_TRUE(w.platform.messages.empty());
     }

@@ -2,6 +2,7 @@
 // read back, its checks, its colour buttons, and the main window's command
 // that shows it, stores, writes and applies the settings.
 
+#include "app/PreferenceValues.h"
 #include "app/PreferencesDialog.h"
 #include "app/QueryMain.h"
 #include "settings/SettingsFields.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,16 +126,18 @@ TEST(Preferences, TextThatIsNoNumberStoresTheFallbackAndOtherNumbersAsTyped) {
         tk::Edit app::TfrmPref::*edit;
         std::int32_t cfg::SettingsBlock::*setting;
         std::int32_t fallback;
+        std::int32_t least; // a smaller number stores this
     };
     using P = app::TfrmPref;
     using S = cfg::SettingsBlock;
+    constexpr std::int32_t kAny = std::numeric_limits<std::int32_t>::min();
     const Case cases[] = {
-        {&P::pref_QueryTimeout, &S::QueryTimeout, 2000},
-        {&P::pref_PingInterval, &S::PingInterval, 20},
-        {&P::pref_AutoPingFavsInterval, &S::AutoInterval, 5},
-        {&P::pref_StatsWidth, &S::StatsWidth, 400},
-        {&P::pref_StatsHeight, &S::StatsHeight, 300},
-        {&P::pref_IRCPort, &S::Port, 6667},
+        {&P::pref_QueryTimeout, &S::QueryTimeout, 2000, 1000},
+        {&P::pref_PingInterval, &S::PingInterval, 20, 0},
+        {&P::pref_AutoPingFavsInterval, &S::AutoInterval, 5, kAny},
+        {&P::pref_StatsWidth, &S::StatsWidth, 400, kAny},
+        {&P::pref_StatsHeight, &S::StatsHeight, 300, kAny},
+        {&P::pref_IRCPort, &S::Port, 6667, kAny},
     };
     for (const Case& c : cases) {
         Dialog d;
@@ -144,10 +149,10 @@ TEST(Preferences, TextThatIsNoNumberStoresTheFallbackAndOtherNumbersAsTyped) {
             d.pref.WriteToSettings(target);
             EXPECT_EQ(target.*c.setting, c.fallback);
         }
-        for (const std::int32_t typed : {0, -5, 7}) {
+        for (const std::int32_t typed : {0, -5, 7, 1500}) {
             (d.pref.*c.edit).setText(std::to_string(typed));
             d.pref.WriteToSettings(target);
-            EXPECT_EQ(target.*c.setting, typed);
+            EXPECT_EQ(target.*c.setting, std::max(typed, c.least));
         }
     }
 
@@ -199,6 +204,31 @@ TEST(Preferences, LeavingEitherBoxPutsAnUnusableQueryIntervalBackToTwo) {
             (d.pref.*left).exit();
             EXPECT_EQ(d.pref.pref_QueryInterval.text(), c.kept);
         }
+    }
+}
+
+// A timeout of 0 would never fire, and a silent server would never be given
+// up; a ping interval below 0 is none. Leaving the box shows what is used.
+TEST(Preferences, LeavingTimeoutOrPingIntervalShowsTheValueThatWillBeUsed) {
+    struct Case {
+        tk::Edit app::TfrmPref::*edit;
+        const char* typed;
+        const char* shown;
+    };
+    using P = app::TfrmPref;
+    const Case cases[] = {
+        {&P::pref_QueryTimeout, "0", "1000"},    {&P::pref_QueryTimeout, "999", "1000"},
+        {&P::pref_QueryTimeout, "-20", "1000"},  {&P::pref_QueryTimeout, "1000", "1000"},
+        {&P::pref_QueryTimeout, "2500", "2500"}, {&P::pref_QueryTimeout, "soon", "2000"},
+        {&P::pref_PingInterval, "-1", "0"},      {&P::pref_PingInterval, "0", "0"},
+        {&P::pref_PingInterval, "35", "35"},     {&P::pref_PingInterval, "", "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Dialog d;
+        (d.pref.*c.edit).setText(c.typed);
+        (d.pref.*c.edit).exit();
+        EXPECT_EQ((d.pref.*c.edit).text(), c.shown);
     }
 }
 
@@ -429,6 +459,57 @@ TEST(Preferences, ConfirmingStoresWritesAndPutsEverySettingIntoEffect) {
         spreeColumn = spreeColumn || m.Rooster.cell(c, 0) == "Spree";
     }
     EXPECT_TRUE(spreeColumn);
+}
+
+// Enter saves from the box the user is typing in: it was never left, and its
+// check runs before anything is stored.
+TEST(Preferences, SavingRunsTheChecksOfBoxesThatWereNeverLeft) {
+    MainWindow w;
+    auto& m = w.start();
+    w.answer(tk::ModalResult::Ok, [](app::TfrmPref& p) {
+        p.pref_QueryInterval.setText("0");
+        p.pref_QueryTimeout.setText("0");
+        p.pref_PingInterval.setText("-4");
+    });
+    m.actPreferences.execute();
+    EXPECT_TRUE(w.platform.messages.empty());
+    EXPECT_EQ(m.settings.QueryInterval, 2);
+    EXPECT_EQ(m.settings.QueryTimeout, 1000);
+    EXPECT_EQ(m.settings.PingInterval, 0);
+    EXPECT_EQ(m.frmPref.pref_QueryTimeout.text(), "1000");
+    EXPECT_NE(w.ini().find("QueryTimeout=1000\r\n"), std::string::npos);
+}
+
+// A first local port that is none is refused with a message, and the dialog
+// comes back with what was typed, instead of another port in silence.
+TEST(Preferences, AFirstLocalPortOutOfRangeIsRefusedWithAMessage) {
+    for (const char* typed : {"65534", "0", "-3", "70000", "abc"}) {
+        SCOPED_TRACE(typed);
+        MainWindow w;
+        auto& m = w.start();
+        std::vector<std::string> shown;
+        w.platform.modalAnswers = {tk::ModalResult::Ok, tk::ModalResult::Ok};
+        w.platform.onModal = [&](tk::Form&) {
+            shown.push_back(m.frmPref.pref_PortsBegin.text());
+            if (shown.size() == 1) {
+                m.frmPref.pref_PortsBegin.setText(typed);
+            } else {
+                m.frmPref.pref_PortsBegin.setText("41000");
+            }
+        };
+        m.actPreferences.execute();
+        EXPECT_EQ(w.platform.messages, std::vector<std::string>{app::kFirstLocalPortRefused});
+        EXPECT_EQ(shown, (std::vector<std::string>{"54321", typed}));
+        EXPECT_EQ(m.settings.Ports, 41000);
+    }
+    // Refused and then discarded: nothing is stored or written.
+    MainWindow w;
+    auto& m = w.start();
+    w.answer(tk::ModalResult::Ok, [](app::TfrmPref& p) { p.pref_PortsBegin.setText("65534"); });
+    m.actPreferences.execute();
+    EXPECT_EQ(w.platform.messages, std::vector<std::string>{app::kFirstLocalPortRefused});
+    EXPECT_EQ(m.settings.Ports, 54321);
+    EXPECT_FALSE(w.written());
 }
 
 TEST(Preferences, AFailedWriteIsReportedAndTheSettingsApplyAllTheSame) {

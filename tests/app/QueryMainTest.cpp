@@ -214,23 +214,123 @@ TEST(QueryMain, ShowHideTwiceReturnsToTheFirstState) {
     EXPECT_EQ(m.actShowHide.caption(), "Hide Skarvell");
 }
 
-TEST(QueryMain, StatusPanelFourShowsWatchingOrRecording) {
+TEST(QueryMain, StatusPanelFourShowsIdleWatchingOrRecording) {
     MainWindow w;
+    w.prepare("[Favorites]\r\nFavHost[1]=Home\r\nFavIP[1]=192.0.2.4\r\nFavPort[1]=7777\r\n"
+              "FavCount=2\r\n");
     auto& m = w.start();
-    fake::RecordingCanvas canvas;
-    m.StatusBar.onDrawPanel(canvas, 4, tk::Rect{300, 2, 400, 20});
+    const auto drawn = [&m] {
+        fake::RecordingCanvas canvas;
+        m.StatusBar.onDrawPanel(canvas, 4, tk::Rect{300, 2, 400, 20});
+        m.StatusBar.onDrawPanel(canvas, 3, tk::Rect{200, 2, 300, 20});
+        return canvas;
+    };
+    // A favourite is chosen, but nothing is queried yet.
+    fake::RecordingCanvas idle = drawn();
+    ASSERT_EQ(idle.texts.size(), 1u);
+    EXPECT_EQ(idle.texts[0].text, "Idle");
+    EXPECT_TRUE(idle.images.empty());
+    EXPECT_EQ(m.StatusBar.panel(4).text, "Idle");
+
+    m.actQueryServer.execute();
+    fake::RecordingCanvas watching = drawn();
+    ASSERT_EQ(watching.texts.size(), 1u);
+    EXPECT_EQ(watching.texts[0].text, "Watching");
+    EXPECT_EQ(watching.texts[0].x, 325);
+    EXPECT_EQ(watching.texts[0].y, 5);
+    ASSERT_EQ(watching.images.size(), 1u);
+    EXPECT_EQ(watching.images[0].index, tk::images::kWatching);
+    EXPECT_EQ(m.StatusBar.panel(4).text, "Watching");
+
     m.records.warRecording = true;
-    m.StatusBar.onDrawPanel(canvas, 4, tk::Rect{300, 2, 400, 20});
-    m.StatusBar.onDrawPanel(canvas, 3, tk::Rect{200, 2, 300, 20});
-    ASSERT_EQ(canvas.texts.size(), 2u);
-    EXPECT_EQ(canvas.texts[0].text, "Watching");
-    EXPECT_EQ(canvas.texts[0].x, 325);
-    EXPECT_EQ(canvas.texts[0].y, 5);
-    EXPECT_EQ(canvas.texts[1].text, "Recording");
-    ASSERT_EQ(canvas.images.size(), 2u);
-    EXPECT_EQ(canvas.images[0].index, tk::images::kWatching);
-    EXPECT_EQ(canvas.images[1].index, tk::images::kRecording);
-    EXPECT_EQ(canvas.images[1].x, 305);
+    fake::RecordingCanvas recording = drawn();
+    ASSERT_EQ(recording.texts.size(), 1u);
+    EXPECT_EQ(recording.texts[0].text, "Recording");
+    ASSERT_EQ(recording.images.size(), 1u);
+    EXPECT_EQ(recording.images[0].index, tk::images::kRecording);
+    EXPECT_EQ(recording.images[0].x, 305);
+    m.records.warRecording = false;
+
+    // The server stays silent and is given up: idle again.
+    w.platform.clock.advance(60000);
+    ASSERT_FALSE(m.actQueryServer.checked());
+    EXPECT_EQ(drawn().texts[0].text, "Idle");
+    EXPECT_EQ(m.StatusBar.panel(4).text, "Idle");
+}
+
+// The details of the watched server, label and value, row by row.
+std::vector<std::pair<std::string, std::string>> details(const app::TQueryMain& m) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int row = 1; row < m.ServerInfos.rowCount(); ++row) {
+        if (!m.ServerInfos.cell(0, row).empty()) {
+            rows.emplace_back(m.ServerInfos.cell(0, row), m.ServerInfos.cell(1, row));
+        }
+    }
+    return rows;
+}
+
+// After start-up the refresh fills a favourite's row: until the favourite
+// answers a status query of its own, its details show what the row knows.
+TEST(QueryMain, AFavouriteNotWatchedYetShowsWhatItsLastRefreshKnows) {
+    MainWindow w;
+    w.prepare("[Settings]\r\nPorts=40000\r\nqryFavsOnStartup=1\r\nHostAutoUpdate=0\r\n"
+              "[Favorites]\r\n"
+              "FavHost[1]=Home\r\nFavIP[1]=192.0.2.4\r\nFavPort[1]=7777\r\n"
+              "FavHost[2]=Away\r\nFavIP[2]=192.0.2.5\r\nFavPort[2]=7787\r\nFavCount=3\r\n");
+    auto& m = w.start();
+    w.platform.clock.advance(100);
+    const auto pings = w.platform.sentFrom(40000);
+    ASSERT_EQ(pings.size(), 2U);
+    const auto answer = [&](const fake::SentDatagram& ping, const std::string& map) {
+        const std::string text = ping.bytes.substr(0, ping.bytes.find('\0'));
+        const std::string echo = text.substr(text.find("ping_"));
+        return "\\hostname\\Served name\\hostport\\7777\\maptitle\\" + map +
+               "\\mapname\\DM-Deck16\\gametype\\DeathMatchPlus\\numplayers\\5\\maxplayers\\12"
+               "\\echo_replay\\" +
+               echo + "\\final\\";
+    };
+    // Favourite 1 is the watched one from the start: its details follow its
+    // refresh at once.
+    m.favouriteServers.udpfavping.deliver(answer(pings[0], "Deck 16"), "192.0.2.4", 7778);
+    const std::vector<std::pair<std::string, std::string>> home{
+        {"Server", "Home"},
+        {"Address", "192.0.2.4:7777"},
+        {"GameType", m.favouritestable.cell(2, 1)},
+        {"Map", "Deck 16  ->  dm-deck16.unr (You don't have this map!)"},
+        {"Players", "5/12"},
+        {"Ping", m.favouritestable.cell(5, 1)},
+        {"Details", "from the last refresh"}};
+    EXPECT_EQ(m.favouritestable.cell(4, 1), "5/12");
+    EXPECT_EQ(details(m), home);
+
+    // Another favourite chosen: its row's values, once its refresh is in.
+    m.favouriteServers.udpfavping.deliver(answer(pings[1], "Other"), "192.0.2.5", 7788);
+    m.favouritestable.select(1, 2);
+    EXPECT_EQ(details(m).front(), (std::pair<std::string, std::string>{"Server", "Away"}));
+    EXPECT_EQ(details(m).back(),
+              (std::pair<std::string, std::string>{"Details", "from the last refresh"}));
+
+    // Back to the first, queried now: its own answer replaces the refresh.
+    m.favouritestable.select(1, 1);
+    EXPECT_EQ(details(m), home);
+    m.actQueryServer.execute();
+    w.platform.clock.advance(3000);
+    m.watch.statusQuery.udpsock.deliver(
+        "\\hostname\\Live Server\\hostport\\7777\\gamever\\436\\numplayers\\1"
+        "\\maxplayers\\8\\queryid\\3.1\\final\\",
+        "192.0.2.4", 7778);
+    EXPECT_EQ(details(m)[0], (std::pair<std::string, std::string>{"Server", "Live Server"}));
+    EXPECT_EQ(details(m)[2], (std::pair<std::string, std::string>{"Game Version", "436"}));
+    for (const auto& [label, value] : details(m)) {
+        EXPECT_NE(value, "from the last refresh") << label;
+    }
+    // A refresh of the answered favourite leaves its own details.
+    m.favouriteServers.refresh.actQueryFavouritesExecute();
+    w.platform.clock.advance(100);
+    const auto again = w.platform.sentFrom(40000);
+    m.favouriteServers.udpfavping.deliver(answer(again[again.size() - 2], "Deck 16"), "192.0.2.4",
+                                          7778);
+    EXPECT_EQ(details(m)[0], (std::pair<std::string, std::string>{"Server", "Live Server"}));
 }
 
 TEST(QueryMain, ConnectionLossIsReportedComingBackIsNot) {

@@ -42,6 +42,11 @@ TEST(ServerLink, AddressesOnTheClipboard) {
         {"  localhost:7777\r\nanother line", {"localhost", "7777", ""}},
         {"\n\t203.0.113.155:2250 Fast Download Server\n",
          {"203.0.113.155", "2250", "Fast Download Server"}},
+        // A LAN's host of one label, as the editor takes it, with a port or
+        // as a link.
+        {"utserver:7777", {"utserver", "7777", ""}},
+        {"unreal://lan-box2:7790 LAN party", {"lan-box2", "7790", "LAN party"}},
+        {"unreal://utserver", {"utserver", "7777", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,6 +73,10 @@ TEST(ServerLink, TextsThatAreNoAddressAreRefused) {
         "under_score.example.net",
         "a-host-name-too-long.example.net", // 32 characters: no room in the field
         "\xC3\xA9t\xC3\xA9.example.net",
+        "utserver", // a word alone
+        "12345:7777",
+        "Note: bring snacks",
+        "-lan:7777",
     };
     for (const char* text : cases) {
         EXPECT_EQ(parseServerLink(text), std::nullopt) << text;

@@ -9,6 +9,7 @@
 #include "support/qt/DialogTestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -131,6 +132,31 @@ TEST_F(FavouriteWindowTest, EscapeCancelsAnEdit) {
     EXPECT_EQ(m_main->records.favourites[1].hostname.view(), "First");
     EXPECT_FALSE(m_main->favouriteServers.favouritesChanged);
     EXPECT_EQ(shownRow(0).value(1), QStringLiteral("First"));
+}
+
+// An accessibility tool (or a form filler) puts the text into the boxes
+// without typing: what the boxes show is what is saved.
+TEST_F(FavouriteWindowTest, TextSetByAnAccessibilityToolIsSaved) {
+    whileOpen([&] {
+        const auto setByTool = [this](const char* box, const QString& text) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(find<QLineEdit>(box));
+            ASSERT_NE(accessible, nullptr);
+            accessible->setText(QAccessible::Value, text);
+        };
+        setByTool("txtServername", QStringLiteral("LAN party"));
+        setByTool("txtHostip", QStringLiteral("utserver"));
+        find<QLineEdit>("txtHostport")->setText(QStringLiteral("7790"));
+        EXPECT_EQ(find<QLineEdit>("txtServername")->text(), QStringLiteral("LAN party"));
+        find<QPushButton>("cmd_OK")->click();
+    });
+    m_main->actAddFavorite.execute();
+    ASSERT_EQ(m_main->records.favouriteEnd, 3);
+    const auto& added = m_main->records.favourites[2];
+    EXPECT_EQ(added.hostname.view(), "LAN party");
+    EXPECT_EQ(added.address.view(), "utserver");
+    EXPECT_EQ(added.hostport.view(), "7790");
+    EXPECT_EQ(shownRow(1).value(1), QStringLiteral("LAN party"));
 }
 
 } // namespace

@@ -1,23 +1,30 @@
 // The main window built offscreen around a real TQueryMain in a folder of its
 // own: what it shows at start, and what it leaves in skarvell.ini at close.
 
-#include "app/QueryMain.h"
 #include "qt/MainWindow.h"
+#include "app/QueryMain.h"
 #include "qt/DisplayText.h"
+#include "qt/FindWindow.h"
 #include "qt/NewsView.h"
 #include "qt/QtPlatform.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -216,5 +223,170 @@ TEST_P(NewsTabTest, NewsTabFollowsDoHttp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DoHttp, NewsTabTest, ::testing::Bool());
+
+// What accessibility tools read of a widget or menu entry: its name.
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// Every command of every toolbar and drop-down menu is named for screen
+// readers, and every toolbar button is reachable with Tab; the menus open
+// from the keyboard on their own (the menu bar with Alt, the drop-downs from
+// their buttons, the context menus with the menu key).
+TEST_F(MainWindowTest, EveryCommandOfTheToolbarsAndMenusIsNamedAndReachable) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    const QList<QToolBar*> bars = m_window->findChildren<QToolBar*>();
+    EXPECT_EQ(bars.size(), 3);
+    int buttons = 0;
+    for (QToolBar* bar : bars) {
+        for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+            if (button->objectName() == QLatin1String("qt_toolbar_ext_button")) {
+                continue; // the toolbar's own overflow arrow
+            }
+            ++buttons;
+            SCOPED_TRACE(bar->objectName().toStdString() + ": " + button->text().toStdString());
+            EXPECT_FALSE(accessibleName(button).trimmed().isEmpty());
+            EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+        }
+    }
+    EXPECT_EQ(buttons, 5 + 4 + 3); // ToolBar1, the favourites' and the servers' toolbars
+
+    const QList<QMenu*> menus = m_window->findChildren<QMenu*>();
+    int entries = 0;
+    for (QMenu* menu : menus) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(accessible, nullptr);
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface* entry = accessible->child(i);
+            if (entry->role() == QAccessible::Separator) {
+                continue;
+            }
+            ++entries;
+            EXPECT_FALSE(entry->text(QAccessible::Name).trimmed().isEmpty())
+                << menu->objectName().toStdString() << " entry " << i;
+        }
+    }
+    EXPECT_GT(entries, 40);
+    // The main menu bar's own entries.
+    for (QAction* action : m_window->menuBar()->actions()) {
+        EXPECT_FALSE(action->text().isEmpty());
+    }
+}
+
+// The count under the table of all servers reads as a label, and the drawn
+// mode panel of the status bar says what it shows.
+TEST_F(MainWindowTest, TheServerCountAndTheModePanelAreReadOut) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget* count = find<QWidget>("lblNumServers");
+    ASSERT_NE(count, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(count);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("No servers found yet"));
+    m_main->lblNumServers.setCaption("Servers: 12");
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Servers: 12"));
+
+    QWidget* mode = find<QWidget>("StatusPanel4");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(accessibleName(mode), QStringLiteral("Idle"));
+    m_main->actQueryServer.execute();
+    EXPECT_EQ(accessibleName(mode), QStringLiteral("Watching"));
+    m_main->actQueryServer.execute();
+    EXPECT_EQ(accessibleName(mode), QStringLiteral("Idle"));
+}
+
+// At the window's first size the name columns take the room to spare and no
+// header is cut.
+TEST_F(MainWindowTest, TheNameColumnsTakeTheFreeWidthAndNoHeaderIsCut) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Table {
+        const char* name;
+        const tk::StringGrid& grid;
+        bool roomToSpare; // the roster's eight columns take all its width
+    };
+    for (const Table& table : {Table{"favouritestable", m_main->favouritestable, true},
+                               Table{"servertable", m_main->servertable, true},
+                               Table{"Rooster", m_main->Rooster, false}}) {
+        SCOPED_TRACE(table.name);
+        auto* view = find<QTableView>(table.name);
+        ASSERT_NE(view, nullptr);
+        // The pages not in view get their size when they come into view.
+        QWidget* page = view->parentWidget();
+        if (auto* pages = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())) {
+            pages->setCurrentWidget(page);
+        }
+        QCoreApplication::processEvents();
+        QHeaderView* header = view->horizontalHeader();
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            total += header->sectionSize(c);
+            const QString text = view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text))
+                << text.toStdString();
+        }
+        if (table.roomToSpare) {
+            EXPECT_EQ(total, view->viewport()->width());
+            EXPECT_GT(header->sectionSize(1), table.grid.colWidth(1));
+        } else {
+            EXPECT_GE(total, view->viewport()->width());
+        }
+    }
+}
+
+// Focus coming back to a sorted table (a drop-down closed) watches nothing
+// new: only the user's click or key does.
+TEST_F(MainWindowTest, TheFocusComingBackToASortedTableWatchesNoOtherServer) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* favourites = find<QTableView>("favouritestable");
+    ASSERT_NE(favourites, nullptr);
+    m_main->favouritestable.setSelectedRow(-1);
+    m_main->favouritestable.toggleSort(1); // descending: Björn's first
+    ASSERT_EQ(m_main->records.watchSlot, 1);
+    m_window->activateWindow();
+    favourites->setFocus(Qt::PopupFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_main->records.watchSlot, 1);
+    EXPECT_EQ(m_main->favouritestable.selectedRow(), -1);
+}
+
+// The find dialog leaves the table in use: it can be scrolled and clicked
+// while the dialog is open.
+TEST_F(MainWindowTest, TheFindDialogIsNotModal) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* find = new gui::FindWindow(m_main->findDialog, m_window.get());
+    m_platform->registerDialog(m_main->findDialog.form, find);
+    m_main->actSearchFav.execute();
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(find->windowTitle(), QStringLiteral("Search favourites"));
+    // A click in the table meanwhile watches that favourite.
+    auto* favourites = this->find<QTableView>("favouritestable");
+    ASSERT_NE(favourites, nullptr);
+    favourites->selectionModel()->setCurrentIndex(favourites->model()->index(1, 1),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+    EXPECT_EQ(m_main->records.watchSlot, 2);
+    // Searching again brings the same dialog to the front.
+    m_main->actSearchServ.execute();
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(find->windowTitle(), QStringLiteral("Search servers"));
+    find->close();
+}
+
+TEST_F(MainWindowTest, HelpBringsItsPageToTheFront) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* pages = find<QTabWidget>("ServerPages");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(pages->currentWidget()->objectName(), QStringLiteral("NewsPage"));
+    m_main->actHelp.execute();
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("NewsPage"));
+}
 
 } // namespace

@@ -3,6 +3,7 @@
 // written and the new settings in effect without a restart.
 
 #include "qt/PreferencesWindow.h"
+#include "app/PreferenceValues.h"
 #include "app/QueryMain.h"
 #include "qt/QtPlatform.h"
 #include "support/qt/DialogTestSupport.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -181,6 +183,48 @@ TEST_F(PreferencesWindowTest, DiscardingLeavesSettingsAndFileAlone) {
         m_dialog->reject();
     });
     m_main->actPreferences.execute();
+}
+
+// Enter saves from the box the user is typing in, which was never left: its
+// check runs first. A first local port out of range is refused with a
+// message, and the dialog stays open.
+TEST_F(PreferencesWindowTest, EnterRunsTheChecksAndAPortOutOfRangeIsRefused) {
+    const int firstPort = 20000 + static_cast<int>(QCoreApplication::applicationPid() % 20000);
+    QString message;
+    whileOpen([&] {
+        showPage(0);
+        auto* interval = find<QComboBox>("pref_QueryInterval");
+        auto* timeout = find<QLineEdit>("pref_QueryTimeout");
+        auto* port = find<QLineEdit>("pref_PortsBegin");
+        ASSERT_TRUE(interval && timeout && port);
+        type(interval->lineEdit(), QStringLiteral("0"));
+        type(timeout, QStringLiteral("0"));
+        type(port, QStringLiteral("65534"));
+        whileOpen([&message] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            message = box->text();
+            box->accept();
+        });
+        QTest::keyClick(port, Qt::Key_Return);
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_EQ(interval->currentText(), QStringLiteral("2"));
+        EXPECT_EQ(timeout->text(), QStringLiteral("1000"));
+        EXPECT_EQ(port->text(), QStringLiteral("65534"));
+
+        type(timeout, QStringLiteral("300"));
+        type(port, QString::number(firstPort));
+        QTest::keyClick(timeout, Qt::Key_Return);
+    });
+    m_main->actPreferences.execute();
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(message.toStdString(), app::kFirstLocalPortRefused);
+    EXPECT_EQ(m_main->settings.QueryInterval, 2);
+    EXPECT_EQ(m_main->settings.QueryTimeout, 1000);
+    EXPECT_EQ(m_main->settings.Ports, firstPort);
+    const std::string ini = settingsText();
+    EXPECT_NE(ini.find("QueryTimeout=1000\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("QueryInterval=2\r\n"), std::string::npos) << ini;
 }
 
 } // namespace

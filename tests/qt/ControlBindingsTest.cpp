@@ -5,7 +5,9 @@
 
 #include "toolkit/Controls.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -45,6 +47,43 @@ TEST(ControlBindings, AStatusTextFollowsItsLabelWithoutLayingOutItsSurroundings)
     EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(text->sizeHint(), size);
     EXPECT_EQ(requests.count, 0) << "a new text lays out the page around it";
+}
+
+TEST(ControlBindings, AStatusTextIsALabelToScreenReadersAndAnnouncesAFewChangesASecond) {
+    gui::StatusText text;
+    QStringList announced;
+    QObject::connect(&text, &gui::StatusText::announced,
+                     [&announced](const QString& name) { announced << name; });
+    QElapsedTimer moment;
+    moment.start();
+    tk::Label model{"No servers found yet"};
+    gui::bindStatusText(text, model);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&text);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("No servers found yet"));
+
+    // A sweep fills the table: a hundred counts in a moment.
+    for (int i = 1; i <= 100; ++i) {
+        model.setCaption("Servers: " + std::to_string(i));
+    }
+    const qint64 filling = moment.elapsed();
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Servers: 100"));
+    // The first at once; the latest once its turn comes, and no more.
+    QElapsedTimer deadline;
+    deadline.start();
+    while ((announced.isEmpty() || announced.last() != QStringLiteral("Servers: 100")) &&
+           deadline.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (filling < gui::StatusText::kAnnounceEveryMs) {
+        EXPECT_EQ(announced, (QStringList{QStringLiteral("No servers found yet"),
+                                          QStringLiteral("Servers: 100")}));
+    } else {
+        ASSERT_FALSE(announced.isEmpty());
+        EXPECT_EQ(announced.last(), QStringLiteral("Servers: 100"));
+        EXPECT_LE(announced.size(), 2 + filling / gui::StatusText::kAnnounceEveryMs);
+    }
 }
 
 TEST(ControlBindings, AProgressBarWithAnEmptyRangeShowsEmptyAndIsNotBusy) {

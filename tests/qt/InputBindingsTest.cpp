@@ -4,6 +4,7 @@
 
 #include "toolkit/Controls.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,19 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The box losing the focus to another widget runs the model's exit event; a
+// popup of its own taking it does not.
+template <typename Model> void expectExitOnLeavingOnly(QWidget& widget, Model& model) {
+    int exits = 0;
+    model.onExit = [&exits] { ++exits; };
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&widget, &out);
+    EXPECT_EQ(exits, 1);
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(&widget, &popup);
+    EXPECT_EQ(exits, 1);
+}
 
 TEST(InputBindings, AnEditFollowsItsModelAndTypingReachesIt) {
     tk::Edit model;
@@ -63,21 +77,50 @@ TEST(InputBindings, ADropDownShowsTypedTextItsItemsAndReportsLeaving) {
     EXPECT_EQ(widget.currentIndex(), 2);
     model.setText("77");
     EXPECT_EQ(widget.currentText(), QStringLiteral("77"));
+    EXPECT_EQ(model.text(), "77"); // leaving the item does not empty the text
 
     widget.lineEdit()->selectAll();
     QTest::keyClicks(widget.lineEdit(), QStringLiteral("2"));
     EXPECT_EQ(model.text(), "2");
     EXPECT_EQ(model.itemIndex(), 1);
 
-    int exits = 0;
-    model.onExit = [&exits] { ++exits; };
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(&widget, &out);
-    EXPECT_EQ(exits, 1);
-    // Opening its own list is no leaving.
-    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
-    QCoreApplication::sendEvent(&widget, &popup);
-    EXPECT_EQ(exits, 1);
+    expectExitOnLeavingOnly(widget, model); // opening its own list is no leaving
+}
+
+// Text put into a box by a program (an accessibility tool, a form filler)
+// counts like typed text; only what the model itself shows is not taken back.
+TEST(InputBindings, TextSetFromOutsideReachesTheModelOfEveryKindOfBox) {
+    tk::Edit edit;
+    edit.setMaxLength(5);
+    edit.setText("Bj\xf6rn"); // Latin-1, as an older server names itself
+    QLineEdit line;
+    gui::bindTextEdit(line, edit);
+    EXPECT_EQ(line.text(), QString::fromUtf8("Bj\xc3\xb6rn"));
+    EXPECT_EQ(edit.text(), "Bj\xf6rn"); // shown, not rewritten as UTF-8
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&line);
+    ASSERT_NE(accessible, nullptr);
+    accessible->setText(QAccessible::Value, QStringLiteral("Clan"));
+    EXPECT_EQ(edit.text(), "Clan");
+    line.setText(QStringLiteral("Server 7"));
+    EXPECT_EQ(edit.text(), "Serve"); // the limit holds for it too
+    EXPECT_EQ(line.text(), QStringLiteral("Serve"));
+
+    tk::ComboBox combo(tk::ComboBox::Style::DropDown, {"1", "2", "5"});
+    QComboBox box;
+    gui::bindComboBox(box, combo);
+    box.lineEdit()->setText(QStringLiteral("45"));
+    EXPECT_EQ(combo.text(), "45");
+    EXPECT_EQ(combo.itemIndex(), -1);
+    box.lineEdit()->setText(QStringLiteral("5"));
+    EXPECT_EQ(combo.itemIndex(), 2);
+}
+
+TEST(InputBindings, LeavingAnEditRunsItsExitEvent) {
+    tk::Edit model;
+    QLineEdit widget;
+    gui::bindTextEdit(widget, model);
+    expectExitOnLeavingOnly(widget, model); // its own context menu is no leaving
 }
 
 TEST(InputBindings, AListShowsNoItemForNoneAndTakesTheChosenOne) {

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -110,6 +111,28 @@ TEST_F(DropDownButtonTest, OffersItsCommandFirstToAccessibilityTools) {
     EXPECT_EQ(names.at(1), QAccessibleActionInterface::showMenuAction());
     actions->doAction(names.at(0));
     EXPECT_EQ(m_runs, 1);
+
+    // Opening the menu answers the tool at once; the menu shows right after
+    // (it runs a loop of its own until it closes).
+    QMenu* menu = m_button->menu();
+    ASSERT_NE(menu, nullptr);
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_FALSE(menu->isVisible());
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, menu, [menu, &shown] {
+        if (menu->isVisible()) {
+            shown = true;
+            menu->close();
+        }
+    });
+    closer.start(10);
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!shown && deadline.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

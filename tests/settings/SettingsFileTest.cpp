@@ -337,6 +337,17 @@ TEST_F(ColumnWidths, MissingOrUnusableKeysKeepTheGridsWidth) {
     tk::StringGrid grid = favouritesGrid();
     cfg::readColumnWidths(ini, "TableFav", grid);
     EXPECT_EQ(widths(grid), (std::vector<int>{30, 69, 74, 64, 86, 65}));
+    EXPECT_TRUE(grid.userWidths()); // one of them differs from the grid's own
+}
+
+// The file holds the widths the grid starts with until the user changes one:
+// they are no widths of the user's, and a view may still fit them.
+TEST_F(ColumnWidths, TheGridsOwnWidthsReadBackAreNotTheUsers) {
+    auto ini = tk::IniFile::fromBytes("");
+    cfg::writeColumnWidths(ini, "TableFav", favouritesGrid());
+    tk::StringGrid grid = favouritesGrid();
+    cfg::readColumnWidths(ini, "TableFav", grid);
+    EXPECT_FALSE(grid.userWidths());
 }
 
 TEST_F(ColumnWidths, WritesEveryColumnAndReadsItBack) {
@@ -437,7 +448,8 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
 
     std::set<std::string> seen;
     for (const cfg::SettingsField& field : cfg::settingsFields()) {
-        EXPECT_TRUE(seen.insert(tk::asciiLower(std::string(field.section) + "/" + field.key)).second)
+        EXPECT_TRUE(
+            seen.insert(tk::asciiLower(std::string(field.section) + "/" + field.key)).second)
             << field.key << " is described twice";
     }
 }

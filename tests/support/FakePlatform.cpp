@@ -117,6 +117,13 @@ tk::ModalResult FakePlatform::showModal(tk::Form& form) {
     return answer;
 }
 
+void FakePlatform::showForm(tk::Form& form) {
+    shownForms.push_back(form.caption());
+    if (onShowForm) {
+        onShowForm(form);
+    }
+}
+
 std::optional<tk::Color> FakePlatform::chooseColor(tk::Color initial) {
     colorDialogStarts.push_back(initial);
     if (colorAnswers.empty()) {

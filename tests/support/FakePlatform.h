@@ -152,6 +152,10 @@ public:
     std::deque<bool> confirmAnswers;
     std::deque<tk::ModalResult> modalAnswers;
     std::vector<std::string> modalForms;
+    // Forms shown without waiting for them, by caption, in order; onShowForm
+    // runs as each one shows.
+    std::vector<std::string> shownForms;
+    std::function<void(tk::Form&)> onShowForm;
     // Runs while a modal form is "open", to let a test fill in its controls.
     std::function<void(tk::Form&)> onModal;
     // The colour dialog: the colour each opening started on; answers from
@@ -187,6 +191,7 @@ public:
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
     [[nodiscard]] bool confirm(std::string_view text) override;
     tk::ModalResult showModal(tk::Form& form) override;
+    void showForm(tk::Form& form) override;
     [[nodiscard]] std::optional<tk::Color> chooseColor(tk::Color initial) override;
 
     [[nodiscard]] bool fileExists(const std::string& path) override {
@@ -196,14 +201,19 @@ public:
                                                                 const std::string& name) override;
     [[nodiscard]] std::string clipboardText() override { return clipboard; }
     void setClipboardText(const std::string& text) override { clipboard = text; }
-    // Every process started: the program, then its arguments.
+    // Every process started: the program, then its arguments. While
+    // startRefusal is set, starts fail with it as the reason.
     std::vector<std::vector<std::string>> startedProcesses;
-    bool startProcess(const std::string& program,
-                      const std::vector<std::string>& arguments) override {
+    std::string startRefusal;
+    tk::ProcessStart startProcess(const std::string& program,
+                                  const std::vector<std::string>& arguments) override {
+        if (!startRefusal.empty()) {
+            return {false, startRefusal};
+        }
         std::vector<std::string> line{program};
         line.insert(line.end(), arguments.begin(), arguments.end());
         startedProcesses.push_back(std::move(line));
-        return true;
+        return {true, {}};
     }
     [[nodiscard]] tk::Color systemColor(tk::SystemColor which) override;
 

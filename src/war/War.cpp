@@ -53,8 +53,8 @@ void War::actWarRecordExecute() {
 }
 
 void War::startWar() {
-    m_controls.actWarRecord.setChecked(true);
     m_records.warRecording = true;
+    m_controls.actWarRecord.setChecked(true);
     if (m_controls.statusBar.panelCount() > kModePanel) {
         m_controls.statusBar.setPanelText(kModePanel, "Recording");
     }
@@ -83,15 +83,16 @@ void War::startWar() {
 }
 
 void War::stopWar() {
+    m_records.warRecording = false;
     m_controls.actWarRecord.setChecked(false);
     finishMap();
     night.stoppedAt = m_platform.wallClockMs();
     // The result stays: graphs and exports show it until the next war.
     warRecord.active = false;
     warRecord.finished = true;
-    m_records.warRecording = false;
     if (m_controls.statusBar.panelCount() > kModePanel) {
-        m_controls.statusBar.setPanelText(kModePanel, "Watching");
+        m_controls.statusBar.setPanelText(kModePanel,
+                                          m_statusQuery.qrytimer.enabled() ? "Watching" : "Idle");
     }
     timeblinktimer.setEnabled(false);
     if (m_settings.AutoPingFavs) {

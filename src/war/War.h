@@ -45,7 +45,7 @@ struct WarControls {
     tk::Edit& txtTeamA;            // the red team's name
     tk::Edit& txtTeamB;            // the blue team's name
     tk::Action& actWarRecord;
-    tk::StatusBar& statusBar; // panel 4: "Recording" or "Watching"
+    tk::StatusBar& statusBar; // panel 4: "Recording", or "Watching" / "Idle" after a war
     // The maps of the war: map, team A's total, team B's total, winner; a
     // header row, then one row per map.
     tk::StringGrid& gridWarMaps;

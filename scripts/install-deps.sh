@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libgif-dev
+    qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev
     libbenchmark-dev
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick chromium
     ngircd qstat
     desktop-file-utils
 )

@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libgif-dev
+    qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev
     libfreetype-dev fonts-dejavu-core fonts-droid-fallback
     libgtest-dev libgmock-dev
     libbenchmark-dev
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick chromium
     dbus at-spi2-core python3-pyatspi
     ngircd qstat
     desktop-file-utils

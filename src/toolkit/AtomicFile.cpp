@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -178,19 +179,9 @@ std::error_code refusal(const fs::path& target) {
     return {};
 }
 
-} // namespace
-
-fs::path tempPathFor(const fs::path& path) {
-    fs::path temp = path;
-    temp += ".tmp";
-    return temp;
-}
-
-bool replaceFileContents(const fs::path& path, std::string_view bytes) {
-    return !writeFileAtomically(path, bytes);
-}
-
-std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes) {
+// The atomic write; `mode`, when given, replaces the old file's permissions.
+std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
+                                std::optional<fs::perms> mode) {
     try {
         const fs::path target = resolveLink(path);
         if (const std::error_code refused = refusal(target)) {
@@ -211,10 +202,18 @@ std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes
             discard(temp);
             return failed;
         }
-        // Keep the old file's permissions (a user may have made it private).
-        const auto oldStatus = fs::status(target, ec);
-        if (!ec && fs::is_regular_file(oldStatus)) {
-            fs::permissions(temp, oldStatus.permissions(), ec);
+        if (mode) {
+            fs::permissions(temp, *mode, fs::perm_options::replace, ec);
+            if (ec) {
+                discard(temp);
+                return ec;
+            }
+        } else {
+            // Keep the old file's permissions (a user may have made it private).
+            const auto oldStatus = fs::status(target, ec);
+            if (!ec && fs::is_regular_file(oldStatus)) {
+                fs::permissions(temp, oldStatus.permissions(), ec);
+            }
         }
         fs::rename(temp, target, ec);
         if (ec) {
@@ -226,6 +225,26 @@ std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes
     } catch (const std::exception&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
+}
+
+} // namespace
+
+fs::path tempPathFor(const fs::path& path) {
+    fs::path temp = path;
+    temp += ".tmp";
+    return temp;
+}
+
+bool replaceFileContents(const fs::path& path, std::string_view bytes) {
+    return !writeFileAtomically(path, bytes);
+}
+
+std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes) {
+    return writeAtomically(path, bytes, std::nullopt);
+}
+
+std::error_code writeFileAtomically(const fs::path& path, std::string_view bytes, fs::perms mode) {
+    return writeAtomically(path, bytes, mode);
 }
 
 } // namespace tk

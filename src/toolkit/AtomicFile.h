@@ -32,4 +32,11 @@ namespace tk {
 [[nodiscard]] std::error_code writeFileAtomically(const std::filesystem::path& path,
                                                   std::string_view bytes);
 
+// writeFileAtomically for a file that gets exactly the permissions `mode`
+// (the old file's are not kept), set before the rename: a file published for
+// others, such as 0644, is never seen with other bits.
+[[nodiscard]] std::error_code writeFileAtomically(const std::filesystem::path& path,
+                                                  std::string_view bytes,
+                                                  std::filesystem::perms mode);
+
 } // namespace tk

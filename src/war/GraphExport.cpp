@@ -31,17 +31,25 @@ std::string graphFilePath(std::string_view folder, std::string_view fileName) {
 
 std::optional<std::string> exportGraphs(const WarRecord& record,
                                         const GraphExportOptions& options) {
+    return exportGraphFiles(record, options, graphFilePath(options.folder, kWarGraphFile),
+                            graphFilePath(options.folder, kPlayerGraphFile));
+}
+
+std::optional<std::string> exportGraphFiles(const WarRecord& record,
+                                            const GraphExportOptions& options,
+                                            const std::filesystem::path& warPath,
+                                            const std::filesystem::path& playerPath) {
     const int width = std::clamp(options.width, 1, kMaxGraphSide);
     const int height = std::clamp(options.height, 1, kMaxGraphSide);
     FontRasterizer& font = options.font != nullptr ? *options.font : graphFont();
     tk::RasterCanvas image(width, height, &font);
 
     DrawWarGraph(image, width, height, record, options.colors);
-    if (auto failed = writeGifFile(image, graphFilePath(options.folder, kWarGraphFile))) {
+    if (auto failed = writeGifFile(image, warPath)) {
         return failed;
     }
     DrawPlayerGraph(image, width, height, record, options.colors);
-    if (auto failed = writeGifFile(image, graphFilePath(options.folder, kPlayerGraphFile))) {
+    if (auto failed = writeGifFile(image, playerPath)) {
         return failed;
     }
     if (auto problem = font.takeProblem()) {

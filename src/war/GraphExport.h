@@ -3,6 +3,7 @@
 #include "war/WarGraph.h"
 #include "war/WarRecord.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,11 @@ struct GraphExportOptions {
 // them returns the font's problem, once.
 [[nodiscard]] std::optional<std::string> exportGraphs(const WarRecord& record,
                                                       const GraphExportOptions& options);
+
+// exportGraphs into the two given files; the options' folder is not used.
+[[nodiscard]] std::optional<std::string> exportGraphFiles(const WarRecord& record,
+                                                          const GraphExportOptions& options,
+                                                          const std::filesystem::path& warPath,
+                                                          const std::filesystem::path& playerPath);
 
 } // namespace war

@@ -113,5 +113,28 @@ TEST(AtomicFile, SaysWhyAFileWasNotReplaced) {
     EXPECT_EQ(readFile(dir.file("fresh.ini")), kNew);
 }
 
+TEST(AtomicFile, AGivenModeIsTheNewFilesWhateverTheUmaskOrTheOldFile) {
+    fake::TempFolder dir;
+    const fs::path kept = dir.file("private.json");
+    writeFile(kept, kOld);
+    ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+    const mode_t oldMask = ::umask(077);
+    const auto published = fs::perms(0644);
+    const std::error_code fresh = tk::writeFileAtomically(dir.file("fresh.json"), kNew, published);
+    const std::error_code rewritten = tk::writeFileAtomically(kept, kNew, published);
+    ::umask(oldMask);
+    ASSERT_FALSE(fresh);
+    ASSERT_FALSE(rewritten);
+    for (const fs::path& path : {dir.file("fresh.json"), kept}) {
+        EXPECT_EQ(stateOf(path).mode & 0777, 0644U) << path;
+        EXPECT_EQ(readFile(path), kNew) << path;
+    }
+    // A read-only file is still refused, as without a mode.
+    ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+    EXPECT_EQ(tk::writeFileAtomically(kept, kOld, published),
+              std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(readFile(kept), kNew);
+}
+
 } // namespace
 #endif

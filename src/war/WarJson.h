@@ -1,0 +1,40 @@
+#pragma once
+
+#include "war/WarNight.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace war {
+
+// The archive's file format: a JSON object with these two fields first.
+// docs/war-archive.md describes every field.
+inline constexpr std::string_view kWarFormat = "skarvell-war";
+inline constexpr int kWarFormatVersion = 1;
+// An archive file larger than this is not read.
+inline constexpr std::uintmax_t kMaxWarFileSize = 64U * 1024U * 1024U;
+
+// The night as the archive keeps it: one line of JSON and a line break.
+// Texts from the server are written as UTF-8 (bytes that are no valid UTF-8
+// are read as Latin-1); each map's graph files are its warGraphFile and
+// playerGraphFile.
+[[nodiscard]] std::string warJsonText(const WarNight& night);
+
+// A night read back, or why it could not be.
+struct WarFromJson {
+    std::optional<WarNight> night;
+    std::string error; // set exactly when night is empty
+};
+
+// Reads the text of an archive file. Anything but a whole, well-formed file
+// of a known version gives a message naming the field at fault; nothing in
+// the text can crash the reader. Maps that carry their sampled series get
+// a record again (stopped, so the graphs show it).
+[[nodiscard]] WarFromJson warNightFromJson(std::string_view text);
+
+// warNightFromJson of the file at path; the message names the path.
+[[nodiscard]] WarFromJson readWarFile(const std::filesystem::path& path);
+
+} // namespace war

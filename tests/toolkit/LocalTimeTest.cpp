@@ -1,0 +1,43 @@
+#include "toolkit/LocalTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+TEST(LocalTime, IsoTextCarriesTheZonesOffsetWithDaylightSaving) {
+    struct Case {
+        const char* zone; // POSIX rules: no zone database needed
+        std::int64_t epochMs;
+        std::string iso;
+    };
+    const Case cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1797102845000, "2026-12-12T20:14:05+01:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1782900000999, "2026-07-01T12:00:00+02:00"},
+        {"EST5EDT,M3.2.0,M11.1.0", 1797102845000, "2026-12-12T14:14:05-05:00"},
+        {"IST-5:30", 1797102845000, "2026-12-13T00:44:05+05:30"},
+        {"UTC0", 0, "1970-01-01T00:00:00+00:00"},
+        {"UTC0", -1, "1969-12-31T23:59:59+00:00"},
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string old = saved != nullptr ? saved : "";
+    for (const Case& c : cases) {
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        const tk::LocalTime t = tk::localTimeOf(c.epochMs);
+        EXPECT_EQ(tk::isoText(t), c.iso) << c.zone;
+        EXPECT_EQ(tk::dateText(t), c.iso.substr(0, 10)) << c.zone;
+        EXPECT_EQ(tk::hourMinuteText(t), c.iso.substr(11, 5)) << c.zone;
+    }
+    if (saved != nullptr) {
+        ::setenv("TZ", old.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+}
+
+} // namespace

@@ -1,0 +1,449 @@
+// The war archive: one JSON file per war with its report and the graphs of
+// every map, names that never collide, writes that are whole or absent, and
+// the file read back.
+
+#include "war/WarArchive.h"
+#include "war/WarJson.h"
+
+#include "WarNightRig.h"
+#include "support/TempFolder.h"
+#include "war/GraphExport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_war;
+using nlohmann::json;
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+}
+
+json jsonOf(const fs::path& path) {
+    return json::parse(fake::readFile(path));
+}
+
+// The night as War keeps it after `count` of the maps have ended.
+war::WarNight nightAfter(const war::WarNight& whole, std::size_t count) {
+    war::WarNight night = whole;
+    night.maps.resize(count);
+    night.stoppedAt = 0;
+    return night;
+}
+
+war::GraphExportOptions graphOptions() {
+    war::GraphExportOptions options;
+    options.width = 320;
+    options.height = 200;
+    return options;
+}
+
+class WarArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override { useCentralEuropeanTime(); }
+
+    fake::TempFolder temp;
+    fs::path folder = temp.file("wars");
+};
+
+TEST_F(WarArchiveTest, AWarOfThreeMapsGivesOneFileWithThreeMapsAndSixGraphsOfTheirOwn) {
+    war::WarNight whole = nightOf(threeMaps());
+    whole.stoppedAt = kWarStart + 80 * kMinuteMs;
+    war::WarArchive archive(folder);
+    // As War calls it: at the end of each map, then at the stop.
+    for (std::size_t n = 1; n <= 3; ++n) {
+        ASSERT_EQ(archive.save(nightAfter(whole, n), graphOptions()), std::nullopt);
+    }
+    ASSERT_EQ(archive.save(whole, graphOptions()), std::nullopt);
+
+    const std::string stem = "2026-12-12_2014";
+    const std::set<std::string> expected = {
+        stem + ".json",
+        stem + ".html",
+        stem + "_CTF-Face-war.gif",
+        stem + "_CTF-Face-players.gif",
+        stem + "_DM-Deck16__-war.gif",
+        stem + "_DM-Deck16__-players.gif",
+        stem + "_CTF-Face-2-war.gif", // the same map again in the same war
+        stem + "_CTF-Face-2-players.gif",
+    };
+    EXPECT_EQ(namesIn(folder), expected);
+    for (const std::string& name : expected) {
+        EXPECT_EQ(modeOf(folder / name), 0644U) << name;
+    }
+    EXPECT_EQ(archive.warFile(), folder / (stem + ".json"));
+    EXPECT_EQ(archive.reportFile(), folder / (stem + ".html"));
+
+    const json file = jsonOf(folder / (stem + ".json"));
+    EXPECT_EQ(file["format"], "skarvell-war");
+    EXPECT_EQ(file["version"], 1);
+    EXPECT_EQ(file["started"], "2026-12-12T20:14:05+01:00");
+    EXPECT_EQ(file["startedMs"], kWarStart);
+    EXPECT_EQ(file["stopped"], "2026-12-12T21:34:05+01:00");
+    EXPECT_EQ(file["date"], "2026-12-12");
+    EXPECT_EQ(file["score"], (json{{"a", 2}, {"b", 1}}));
+    ASSERT_EQ(file["maps"].size(), 3U);
+    const std::vector<std::string> winners = {"a", "a", "b"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const json& map = file["maps"][i];
+        EXPECT_EQ(map["map"], whole.maps[i].map);
+        EXPECT_EQ(map["winner"], winners[i]);
+        EXPECT_EQ(map["teamA"]["total"], whole.maps[i].teamATotal);
+        EXPECT_EQ(map["teamB"]["total"], whole.maps[i].teamBTotal);
+        EXPECT_EQ(map["players"].size(), 10U);
+        EXPECT_TRUE(fs::exists(folder / map["graphs"]["war"].get<std::string>()));
+        EXPECT_TRUE(fs::exists(folder / map["graphs"]["players"].get<std::string>()));
+    }
+    // Each map's graphs are its own: the same image as an export of its record.
+    const fs::path reference = temp.file("reference-war.gif");
+    ASSERT_EQ(war::exportGraphFiles(*whole.maps[2].record, graphOptions(), reference,
+                                    temp.file("reference-players.gif")),
+              std::nullopt);
+    EXPECT_EQ(fake::readFile(folder / (stem + "_CTF-Face-2-war.gif")), fake::readFile(reference));
+    EXPECT_NE(fake::readFile(folder / (stem + "_CTF-Face-war.gif")), fake::readFile(reference));
+    EXPECT_EQ(archive.saved().maps[1].warGraphFile, stem + "_DM-Deck16__-war.gif");
+}
+
+TEST_F(WarArchiveTest, TheFileOfARunningWarGrowsUntilTheStop) {
+    war::WarNight whole = nightOf(threeMaps());
+    war::WarArchive archive(folder);
+    ASSERT_EQ(archive.save(nightAfter(whole, 1), graphOptions()), std::nullopt);
+    json file = jsonOf(archive.warFile());
+    EXPECT_EQ(file["maps"].size(), 1U);
+    EXPECT_TRUE(file["stopped"].is_null());
+
+    ASSERT_EQ(archive.save(nightAfter(whole, 2), graphOptions()), std::nullopt);
+    file = jsonOf(archive.warFile());
+    EXPECT_EQ(file["maps"].size(), 2U);
+    EXPECT_EQ(namesIn(folder).size(), 6U); // one file, one report, two pairs of graphs
+}
+
+TEST_F(WarArchiveTest, NoWarIsEverWrittenOverByALaterOne) {
+    const war::WarNight first = nightOf({threeMaps()[0]});
+    war::WarNight stopped = first;
+    stopped.stoppedAt = kWarStart + 30 * kMinuteMs;
+    war::WarArchive archive(folder);
+    ASSERT_EQ(archive.save(first, graphOptions()), std::nullopt);
+    ASSERT_EQ(archive.save(stopped, graphOptions()), std::nullopt);
+    // The stopped war saved once more stays in its own file.
+    ASSERT_EQ(archive.save(stopped, graphOptions()), std::nullopt);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : namesIn(folder)) {
+        before[name] = fake::readFile(folder / name);
+    }
+    ASSERT_EQ(before.size(), 4U);
+
+    // The program started again: a war in the same minute on the same map.
+    war::WarArchive restarted(folder);
+    ASSERT_EQ(restarted.save(nightOf({threeMaps()[0]}, kWarStart + 20'000), graphOptions()),
+              std::nullopt);
+    EXPECT_EQ(restarted.warFile().filename(), "2026-12-12_2014-2.json");
+    EXPECT_TRUE(fs::exists(folder / "2026-12-12_2014-2_CTF-Face-war.gif"));
+    // A war started again at once, on a clock that did not move.
+    ASSERT_EQ(archive.save(first, graphOptions()), std::nullopt);
+    EXPECT_EQ(archive.warFile().filename(), "2026-12-12_2014-3.json");
+    EXPECT_TRUE(fs::exists(folder / "2026-12-12_2014-3_CTF-Face-players.gif"));
+
+    EXPECT_EQ(namesIn(folder).size(), 12U);
+    for (const auto& [name, bytes] : before) {
+        EXPECT_EQ(fake::readFile(folder / name), bytes) << name;
+    }
+}
+
+TEST_F(WarArchiveTest, AFolderThatCannotBeWrittenGivesAMessageAndKeepsTheOldFiles) {
+    const war::WarNight whole = nightOf(threeMaps());
+    war::WarArchive archive(folder);
+    ASSERT_EQ(archive.save(nightAfter(whole, 1), graphOptions()), std::nullopt);
+    const std::string oldFile = fake::readFile(archive.warFile());
+    const std::set<std::string> oldNames = namesIn(folder);
+
+    fs::permissions(folder, fs::perms(0555));
+    const auto failed = archive.save(nightAfter(whole, 2), graphOptions());
+    fs::permissions(folder, fs::perms(0755));
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_NE(failed->find(folder.string()), std::string::npos) << *failed;
+    EXPECT_NE(failed->find("Permission denied"), std::string::npos) << *failed;
+    EXPECT_EQ(namesIn(folder), oldNames);
+    EXPECT_EQ(fake::readFile(archive.warFile()), oldFile);
+
+    // Writable again: the next save brings everything up to date.
+    ASSERT_EQ(archive.save(nightAfter(whole, 2), graphOptions()), std::nullopt);
+    EXPECT_EQ(namesIn(folder).size(), 6U);
+    const json file = jsonOf(archive.warFile());
+    EXPECT_TRUE(fs::exists(folder / file["maps"][1]["graphs"]["war"].get<std::string>()));
+}
+
+TEST_F(WarArchiveTest, AFolderThatCannotBeMadeGivesAMessageWithItsPath) {
+    fake::writeFile(folder, "a file where the folder should be");
+    war::WarArchive archive(folder);
+    const auto failed = archive.save(nightOf(threeMaps()), graphOptions());
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_NE(failed->find("Cannot create the war archive folder " + folder.string()),
+              std::string::npos)
+        << *failed;
+    EXPECT_EQ(fake::readFile(folder), "a file where the folder should be");
+}
+
+TEST_F(WarArchiveTest, AWriteFailingHalfwayKeepsTheOldFileWhole) {
+    const war::WarNight whole = nightOf(threeMaps());
+    war::WarArchive archive(folder);
+    ASSERT_EQ(archive.save(nightAfter(whole, 1), graphOptions()), std::nullopt);
+    const std::string oldFile = fake::readFile(archive.warFile());
+    const std::string oldReport = fake::readFile(archive.reportFile());
+
+    // The system refuses to let a file grow past the old one's size.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = std::max(oldFile.size(), oldReport.size()) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto failed = archive.save(whole, graphOptions());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_NE(failed->find("File too large"), std::string::npos) << *failed;
+    EXPECT_EQ(fake::readFile(archive.warFile()), oldFile);
+    EXPECT_EQ(fake::readFile(archive.reportFile()), oldReport);
+    for (const std::string& name : namesIn(folder)) {
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+TEST_F(WarArchiveTest, FilesAreForEveryoneToReadWhateverTheUmask) {
+    const mode_t oldMask = ::umask(077);
+    war::WarArchive archive(folder);
+    const auto failed = archive.save(nightOf(threeMaps()), graphOptions());
+    ::umask(oldMask);
+    ASSERT_EQ(failed, std::nullopt);
+    for (const std::string& name : namesIn(folder)) {
+        EXPECT_EQ(modeOf(folder / name), 0644U) << name;
+    }
+}
+
+TEST(WarArchiveNames, MapNamesBecomeSafeFileNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"CTF-Face", "CTF-Face"},
+        {"DM-Deck16][", "DM-Deck16__"},
+        {"../../etc/passwd", "______etc_passwd"},
+        {"", "map"},
+        {"Map with spaces.unr", "Map_with_spaces_unr"},
+        {"Bj\xC3\xB6rn", "Bj__rn"},
+        {std::string(60, 'x'), std::string(40, 'x')},
+    };
+    for (const auto& [map, part] : cases) {
+        EXPECT_EQ(war::fileNamePart(map), part) << map;
+    }
+}
+
+// ---- Reading the file back ----
+
+class WarJsonTest : public ::testing::Test {
+protected:
+    void SetUp() override { useCentralEuropeanTime(); }
+};
+
+void expectSameSeries(const war::SampleSeries& a, const war::SampleSeries& b,
+                      const std::string& what) {
+    EXPECT_EQ(a.stored, b.stored) << what;
+    EXPECT_EQ(a.stride, b.stride) << what;
+    EXPECT_EQ(a.taken, b.taken) << what;
+    EXPECT_EQ(a.latestIsExtra, b.latestIsExtra) << what;
+    EXPECT_TRUE(std::ranges::equal(a.view(), b.view())) << what;
+}
+
+TEST_F(WarJsonTest, ANightReadBackIsTheNightWritten) {
+    std::vector<RigMap> maps = threeMaps();
+    // A long map thinned to a stride of 4, a player of neither team, names
+    // in Latin-1 and UTF-8, hostile characters.
+    maps[2].seconds = 45 * 60;
+    maps[2].interval = 2;
+    maps[1].players[3].team = 255;
+    maps[0].players[1].name = "Bj\xF6rn";                         // Latin-1
+    maps[0].players[3].name = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // UTF-8
+    maps[0].players[5].name = "\"<x>\\\n";
+    maps[1].teamA = "A&B";
+    war::WarNight night = nightOf(maps);
+    night.stoppedAt = kWarStart + 99 * kMinuteMs;
+    night.maps[0].warGraphFile = "w.gif";
+    night.maps[0].playerGraphFile = "p.gif";
+    const std::string text = war::warJsonText(night);
+
+    const war::WarFromJson read = war::warNightFromJson(text);
+    ASSERT_TRUE(read.night) << read.error;
+    const war::WarNight& back = *read.night;
+    EXPECT_EQ(war::warJsonText(back), text);
+    EXPECT_EQ(back.serverAddress, night.serverAddress);
+    EXPECT_EQ(back.hostname, night.hostname);
+    EXPECT_EQ(back.startedAt, night.startedAt);
+    EXPECT_EQ(back.stoppedAt, night.stoppedAt);
+    EXPECT_EQ(back.scoreText(), "Alpha 2 : 1 Beta");
+    ASSERT_EQ(back.maps.size(), 3U);
+    EXPECT_EQ(back.maps[0].players[1].name, "Bj\xC3\xB6rn"); // as UTF-8
+    EXPECT_EQ(back.maps[0].players[3].name, night.maps[0].players[3].name);
+    EXPECT_EQ(back.maps[0].players[5].name, night.maps[0].players[5].name);
+    EXPECT_EQ(back.maps[0].warGraphFile, "w.gif");
+    EXPECT_EQ(back.maps[0].playerGraphFile, "p.gif");
+    EXPECT_EQ(back.maps[1].players[3].team, 255);
+    EXPECT_GT(night.maps[2].record->redSeries.stride, 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const war::MapResult& a = night.maps[i];
+        const war::MapResult& b = back.maps[i];
+        const std::string what = "map " + std::to_string(i);
+        EXPECT_EQ(b.map, a.map) << what;
+        EXPECT_EQ(b.teamAName, a.teamAName) << what;
+        EXPECT_EQ(b.teamATotal, a.teamATotal) << what;
+        EXPECT_EQ(b.teamBTotal, a.teamBTotal) << what;
+        EXPECT_EQ(b.levelSeconds, a.levelSeconds) << what;
+        EXPECT_EQ(b.secondsPlayed, a.secondsPlayed) << what;
+        EXPECT_EQ(b.timelimit, a.timelimit) << what;
+        EXPECT_EQ(b.endedAt, a.endedAt) << what;
+        ASSERT_TRUE(b.record) << what;
+        const war::WarRecord& ra = *a.record;
+        const war::WarRecord& rb = *b.record;
+        EXPECT_TRUE(rb.finished) << what;
+        expectSameSeries(rb.redSeries, ra.redSeries, what + " team A");
+        expectSameSeries(rb.blueSeries, ra.blueSeries, what + " team B");
+        EXPECT_EQ(rb.redDeparted, ra.redDeparted) << what;
+        EXPECT_EQ(rb.maxTeamTotal, ra.maxTeamTotal) << what;
+        EXPECT_EQ(rb.maxPlayerFrags, ra.maxPlayerFrags) << what;
+        ASSERT_EQ(b.players.size(), a.players.size()) << what;
+        for (std::size_t p = 0; p < a.players.size(); ++p) {
+            EXPECT_EQ(b.players[p].frags, a.players[p].frags) << what;
+            EXPECT_EQ(b.players[p].ping, a.players[p].ping) << what;
+            EXPECT_EQ(b.players[p].secondsPlayed, a.players[p].secondsPlayed) << what;
+            expectSameSeries(rb.histories[p].samples, ra.histories[p].samples,
+                             what + " player " + std::to_string(p));
+        }
+    }
+    EXPECT_GT(night.maps[0].record->redDeparted, 0); // the leaver's frags came along
+}
+
+TEST_F(WarJsonTest, ANameTooLongForTheRecordIsCutBetweenCharacters) {
+    RigMap map = threeMaps()[0];
+    map.players[0].name = std::string(30, 'a') + "\xF6"; // Latin-1: 32 bytes as UTF-8
+    const war::WarFromJson read = war::warNightFromJson(war::warJsonText(nightOf({map})));
+    ASSERT_TRUE(read.night) << read.error;
+    EXPECT_EQ(read.night->maps[0].players[0].name, std::string(30, 'a') + "\xC3\xB6");
+    EXPECT_EQ(read.night->maps[0].record->histories[0].name.view(), std::string(30, 'a'));
+}
+
+// A valid file with one part replaced.
+std::string withChange(const std::function<void(json&)>& change) {
+    json file = json::parse(war::warJsonText(nightOf({threeMaps()[0]})));
+    change(file);
+    return file.dump();
+}
+
+TEST_F(WarJsonTest, ABrokenOrHostileFileGivesAClearMessage) {
+    struct Case {
+        std::string text;
+        std::string message; // a part of the message
+    };
+    const std::vector<Case> cases = {
+        {"", "parse error"},
+        {"{\"format\": \"skarvell-war\", \"version\": 1, \"maps\": [", "parse error"},
+        {"[]", "is not an object"},
+        {"null", "is not an object"},
+        {"{\"format\": \"skarvell-war\"} trailing", "parse error"},
+        {withChange([](json& f) { f["format"] = "other"; }), "format"},
+        {withChange([](json& f) { f.erase("format"); }), "format"},
+        {withChange([](json& f) { f["version"] = 2; }), "version: 2 is newer"},
+        {withChange([](json& f) { f["version"] = "1"; }), "version: is not a whole number"},
+        {withChange([](json& f) { f.erase("maps"); }), "maps: is missing"},
+        {withChange([](json& f) { f["maps"] = json::object(); }), "maps: is not a list"},
+        {withChange([](json& f) { f["maps"][0]["players"][0]["frags"] = 1e40; }),
+         "maps[0].players[0].frags: is not a whole number"},
+        {withChange([](json& f) { f["maps"][0]["players"][0]["frags"] = 4294967296LL; }),
+         "maps[0].players[0].frags: is out of range"},
+        {withChange([](json& f) { f["maps"][0]["players"][0]["name"] = ""; }),
+         "maps[0].players[0].name: is empty"},
+        {withChange([](json& f) { f["maps"][0]["players"][0]["name"] = 7; }),
+         "maps[0].players[0].name: is not a text"},
+        {withChange([](json& f) {
+             f["maps"][0]["series"]["teamA"]["points"][0] = {1, 2};
+         }),
+         "maps[0].series.teamA.points[0]: does not hold 3 numbers"},
+        {withChange([](json& f) { f["maps"][0]["series"]["teamA"]["stride"] = 0; }),
+         "maps[0].series.teamA.stride: is out of range"},
+        {withChange([](json& f) { f["maps"][0]["series"]["teamA"]["taken"] = 3; }),
+         "maps[0].series.teamA.taken: is less than the points"},
+        {withChange([](json& f) {
+             f["maps"][0]["players"][0]["series"]["points"] = json::array();
+             f["maps"][0]["players"][0]["series"]["latestExtra"] = true;
+         }),
+         "latestExtra: is true without points"},
+        {withChange([](json& f) {
+             json& points = f["maps"][0]["series"]["teamB"]["points"];
+             while (points.size() <= war::kWarSamples) {
+                 points.push_back({1, 1, 0});
+             }
+         }),
+         "maps[0].series.teamB.points: holds more than 400 entries"},
+        {withChange([](json& f) {
+             json& players = f["maps"][0]["players"];
+             while (players.size() <= war::kWarHistories) {
+                 players.push_back(players[0]);
+             }
+         }),
+         "maps[0].players: holds more than 64 entries"},
+        {std::string("{\"format\": \"skarvell-war\", \"x\": \"\xFF\"}"), "parse error"},
+        {std::string(200000, '[') + std::string(200000, ']'), "is not an object"},
+    };
+    for (const Case& c : cases) {
+        const war::WarFromJson read = war::warNightFromJson(c.text);
+        EXPECT_FALSE(read.night) << c.text.substr(0, 120);
+        EXPECT_NE(read.error.find(c.message), std::string::npos)
+            << c.message << " / " << read.error;
+    }
+}
+
+TEST_F(WarJsonTest, AFileThatCannotBeReadGivesItsPathAndReason) {
+    fake::TempFolder temp;
+    fake::writeFile(temp.file("broken.json"), "{\"format\":");
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {temp.file("missing.json"), "No such file or directory"},
+        {temp.file(""), "Is a directory"},
+        {temp.file("broken.json"), "parse error"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const war::WarFromJson read = war::readWarFile(path);
+        EXPECT_FALSE(read.night);
+        EXPECT_NE(read.error.find(path.string()), std::string::npos) << read.error;
+        EXPECT_NE(read.error.find(reason), std::string::npos) << read.error;
+    }
+    // An archived war comes back whole.
+    war::WarArchive archive(temp.file("wars"));
+    ASSERT_EQ(archive.save(nightOf(threeMaps()), graphOptions()), std::nullopt);
+    const war::WarFromJson read = war::readWarFile(archive.warFile());
+    ASSERT_TRUE(read.night) << read.error;
+    EXPECT_EQ(read.night->maps.size(), 3U);
+    EXPECT_EQ(read.night->maps[2].warGraphFile, "2026-12-12_2014_CTF-Face-2-war.gif");
+}
+
+} // namespace

@@ -76,6 +76,10 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       actIRC("Dialogs", "IRC Reporting", "", im::kIrc),
       actPreferences("Dialogs", "Preferences", "", im::kPreferences),
       actGraphsSave("File", "Export graphs", "", im::kExport),
+      actCopyWarReport("Edit", "Copy war report", "Copies the war's result as BBCode for a forum",
+                       im::kClipboard),
+      actCopyWarReportMarkdown("Edit", "Copy as Markdown",
+                               "Copies the war's result as Markdown for a chat", im::kClipboard),
       actQuit("Skarvell", "Exit Skarvell", "Exits Skarvell", im::kQuit),
       actShowHide("Skarvell", "Hide Skarvell", "Minimizes Skarvell to the system tray"),
       actHelp("Skarvell", "Skarvell Help", "Open the Skarvell Help Page", im::kHelp),
@@ -106,7 +110,9 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                                    gridWarMaps,
                                    lblwar_Score}),
       warGraphs(platform, settings, warRecorder,
-                war::GraphControls{imgStats, imgPlayerStats, actGraphsSave}),
+                war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
+                                   actCopyWarReportMarkdown},
+                std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
       frmPref(platform), m_platform(platform), m_settingsFile(std::move(settingsPath)) {
     FavouritesPage.setTabVisible(false);
     setHeaders(favouritestable, {"", "Server", "Gametype", "Map", "Players", "Ping"},
@@ -137,7 +143,7 @@ std::vector<tk::Action*> TQueryMain::actions() {
             &actToClip,         &actSearchFav,     &actWarRecord,      &actRunUT,
             &actAddToFavorites, &actQueryMaster,   &actStopMaster,     &actIRC,
             &actPreferences,    &actGraphsSave,    &actQuit,           &actShowHide,
-            &actHelp,           &actImportINI};
+            &actHelp,           &actImportINI,     &actCopyWarReport,  &actCopyWarReportMarkdown};
 }
 
 void TQueryMain::buildMenus() {

@@ -110,6 +110,8 @@ public:
     tk::Action actIRC;
     tk::Action actPreferences;
     tk::Action actGraphsSave;
+    tk::Action actCopyWarReport;
+    tk::Action actCopyWarReportMarkdown;
     tk::Action actQuit;
     tk::Action actShowHide;
     tk::Action actHelp;

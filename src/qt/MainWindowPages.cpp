@@ -424,7 +424,8 @@ QWidget* MainWindow::buildWarPage() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    for (tk::Action* action : {&m_main.actWarRecord, &m_main.actIRC, &m_main.actGraphsSave}) {
+    for (tk::Action* action : {&m_main.actWarRecord, &m_main.actIRC, &m_main.actGraphsSave,
+                               &m_main.actCopyWarReport, &m_main.actCopyWarReportMarkdown}) {
         auto* button = new QToolButton(page);
         button->setDefaultAction(createBoundAction(*action, m_images, button));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -121,6 +121,14 @@ void War::finishMap() {
     }
 }
 
+WarNight War::nightSoFar() const {
+    WarNight so = night;
+    if (warRecord.active && hasPlayed(warRecord)) {
+        so.maps.push_back(mapResultOf(warRecord, m_platform.wallClockMs()));
+    }
+    return so;
+}
+
 void War::CheckLevelRestart() {
     const query::ServerEntry& server = m_records.currentServer;
     if (warRecord.finished || !IsLevelRestart(warRecord, server)) {

@@ -96,6 +96,10 @@ public:
     tk::Timer timeblinktimer;
     tk::Timer timerStatsSave;
 
+    // The night as it stands: its maps, and while a war runs the map being
+    // played as far as it went.
+    [[nodiscard]] WarNight nightSoFar() const;
+
     // Exports both graphs into their files; run by timerStatsSave during a
     // war and once more when the war stops. Unset: nothing is exported.
     std::function<void()> onExportGraphs;

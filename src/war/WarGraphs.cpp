@@ -4,12 +4,16 @@
 #include "war/GraphExport.h"
 #include "war/War.h"
 #include "war/WarGraph.h"
+#include "war/WarReport.h"
+
+#include <utility>
 
 namespace war {
 
 WarGraphs::WarGraphs(tk::Platform& platform, const cfg::SettingsBlock& settings, War& war,
-                     GraphControls controls)
-    : m_platform(platform), m_settings(settings), m_war(war), m_controls(controls) {}
+                     GraphControls controls, std::filesystem::path archiveFolder)
+    : m_platform(platform), m_settings(settings), m_war(war), m_controls(controls),
+      m_archive(std::move(archiveFolder)) {}
 
 void WarGraphs::wire() {
     m_controls.imgStats.onPaint = [this](tk::Canvas& canvas, int width, int height) {
@@ -26,6 +30,12 @@ void WarGraphs::wire() {
     };
     m_war.onExportGraphs = [this] { actGraphsSaveExecute(); };
     m_controls.actGraphsSave.onExecute = [this] { actGraphsSaveExecute(); };
+    m_controls.actCopyWarReport.onExecute = [this] { actCopyWarReportExecute(false); };
+    m_controls.actCopyWarReportMarkdown.onExecute = [this] { actCopyWarReportExecute(true); };
+    m_war.onMapFinished = [this](const WarNight& night, const MapResult& map) {
+        mapFinished(night, map);
+    };
+    m_war.onWarStopped = [this](const WarNight& night) { warStopped(night); };
 }
 
 void WarGraphs::actGraphsSaveExecute() {
@@ -37,6 +47,57 @@ void WarGraphs::actGraphsSaveExecute() {
         return;
     }
     if (auto failed = exportGraphs(m_war.warRecord, graphExportOptionsOf(m_settings))) {
+        m_platform.showMessage(*failed);
+        return;
+    }
+    if (m_war.warRecord.active) {
+        writeWebReport(m_war.nightSoFar());
+    }
+}
+
+void WarGraphs::actCopyWarReportExecute(bool markdown) {
+    const WarNight night = m_war.nightSoFar();
+    if (night.maps.empty()) {
+        m_platform.showMessage("There is no war to report yet: record one with War recording.");
+        return;
+    }
+    m_platform.setClipboardText(markdown ? warReportMarkdown(night) : warReportBBCode(night));
+}
+
+void WarGraphs::mapFinished(const WarNight& night, const MapResult& map) {
+    saveArchive(night);
+    if (!m_settings.AutoSaveStats || m_settings.SaveTo.empty() || map.record == nullptr) {
+        return;
+    }
+    // The web folder shows the map that ended, as it ended, until the next
+    // level has something to show.
+    if (auto failed = exportGraphs(*map.record, graphExportOptionsOf(m_settings))) {
+        m_platform.showMessage(*failed);
+    }
+    writeWebReport(night);
+}
+
+void WarGraphs::warStopped(const WarNight& night) {
+    saveArchive(night);
+    writeWebReport(night);
+}
+
+void WarGraphs::saveArchive(const WarNight& night) {
+    if (night.maps.empty()) {
+        return;
+    }
+    if (auto failed = m_archive.save(night, graphExportOptionsOf(m_settings))) {
+        m_platform.showMessage("The war could not be archived: " + *failed);
+    }
+}
+
+void WarGraphs::writeWebReport(const WarNight& night) {
+    if (!m_settings.AutoSaveStats || m_settings.SaveTo.empty() || night.maps.empty()) {
+        return;
+    }
+    const std::string page = warReportHtml(night, graphColorsOf(m_settings));
+    if (auto failed =
+            writeWarReport(graphFilePath(m_settings.SaveTo.view(), kWarReportFile), page)) {
         m_platform.showMessage(*failed);
     }
 }

@@ -86,12 +86,10 @@ war::WarRecord warWithOnePlayer(std::string_view name) {
     r.maxTeamTotal = 30;
     r.maxPlayerFrags = 12;
     for (int i = 0; i < 6; ++i) {
-        r.histories[0].samples[static_cast<std::size_t>(i)] = {0, 2 * i, 60 * i};
+        r.histories[0].samples.add({0, 2 * i, 60 * i});
     }
-    r.sampleIndex = 6;
     r.histories[0].name = name;
     r.histories[0].frags = 10;
-    r.histories[0].count = 6;
     return r;
 }
 

@@ -12,7 +12,10 @@
 #include "query/StatusParser.h"
 #include "support/qt/BackendTestSupport.h"
 #include "toolkit/ImageIndex.h"
+#include "war/WarArchive.h"
+#include "war/WarJson.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTemporaryDir>
@@ -497,6 +500,66 @@ TEST_F(WatchServerTest, RecordsAWarOnALiveMatchAndSavesItsGraphs) {
         EXPECT_GT(file.size(), 100) << name;
         EXPECT_TRUE(file.permissions().testFlag(QFileDevice::ReadOther)) << name;
     }
+}
+
+// A war night on a live match that plays ten times faster: its one-minute
+// levels restart twice while the war is recorded. Every map ends up in the
+// archive beside skarvell.ini with its graphs, and war.html in the web folder
+// holds them all.
+TEST_F(WatchServerTest, RecordsAWarNightOverTwoLevelRestarts) {
+    utlab::ServerOptions match;
+    match.name = "Skarvell Lab Night";
+    match.version = 469;
+    match.gameType = "CTFGame";
+    match.players = 8;
+    match.live = true;
+    match.timeLimit = 1;
+    match.pace = 10;
+    match.seed = 12;
+    Timing fast;
+    fast.queryInterval = 0; // a query every second
+    ASSERT_NO_FATAL_FAILURE(start({match}, fast));
+    QTemporaryDir web;
+    ASSERT_TRUE(web.isValid());
+    window().settings.SaveTo = web.path().toStdString();
+    window().settings.AutoSaveStats = true;
+    window().settings.SaveStatsInterval = 1;
+    window().warRecorder.applySettings(window().settings);
+    ASSERT_NO_FATAL_FAILURE(watch(1));
+    ASSERT_TRUE(waitForReply());
+    window().txtTeamA.setText("Alpha");
+    window().txtTeamB.setText("Beta");
+    window().actWarRecord.execute();
+
+    const war::WarNight& night = window().warRecorder.night;
+    ASSERT_TRUE(waitFor([&] { return night.maps.size() >= 2; }, 20))
+        << night.maps.size() << " maps";
+    ASSERT_TRUE(waitFor([&] { return window().warRecorder.warRecord.samplesTaken() >= 2; }, 6));
+    window().actWarRecord.execute();
+    ASSERT_GE(night.maps.size(), 3U);
+
+    const war::WarArchive& archive = window().warGraphs.archive();
+    const war::WarFromJson back = war::readWarFile(archive.warFile());
+    ASSERT_TRUE(back.night.has_value()) << back.error;
+    ASSERT_EQ(back.night->maps.size(), night.maps.size());
+    for (std::size_t i = 0; i < night.maps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const war::MapResult& m = back.night->maps[i];
+        EXPECT_EQ(m.teamAName, "Alpha");
+        EXPECT_EQ(m.teamATotal, night.maps[i].teamATotal);
+        EXPECT_EQ(m.teamBTotal, night.maps[i].teamBTotal);
+        EXPECT_FALSE(m.players.empty());
+        const war::MapResult& saved = archive.saved().maps[i];
+        EXPECT_TRUE(QFileInfo::exists(
+            QString::fromStdString((archive.folder() / saved.warGraphFile).string())));
+    }
+    QFile page(web.filePath(QStringLiteral("war.html")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_EQ(html.count("<svg"), 2 * static_cast<qsizetype>(night.maps.size()));
+    EXPECT_TRUE(html.contains(QByteArray::fromStdString(night.scoreText())));
+    EXPECT_EQ(window().lblwar_Score.caption(), night.scoreText());
+    EXPECT_EQ(window().gridWarMaps.rowCount(), 1 + static_cast<int>(night.maps.size()));
 }
 
 // Watching stops after MaxTimeout + 1 timeouts in a row, and the favourite

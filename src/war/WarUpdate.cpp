@@ -28,9 +28,21 @@ using HistoryName = decltype(PlayerHistory::name);
 // The record's slots, not the server's, bound them: on a full server, players
 // who come and go or rename themselves each still get a line. nullptr when
 // every slot is taken by others.
-[[nodiscard]] PlayerHistory* historyOf(WarRecord& record, const HistoryName& name) {
-    for (PlayerHistory& history : record.histories) {
+[[nodiscard]] PlayerHistory* historyOf(WarRecord& record, const HistoryName& name, int& hint) {
+    // Replies list the players in the same order from one to the next, so
+    // the slot after the previous player's is nearly always his. A name
+    // lives in one slot only, so a match there is the match.
+    if (hint >= 0 && hint < kWarHistories) {
+        PlayerHistory& guess = record.histories[at(hint)];
+        if (guess.count() > 0 && guess.name == name) {
+            ++hint;
+            return &guess;
+        }
+    }
+    for (int slot = 0; slot < kWarHistories; ++slot) {
+        PlayerHistory& history = record.histories[at(slot)];
         if (history.count() == 0 || history.name == name) {
+            hint = slot + 1;
             return &history;
         }
     }
@@ -88,6 +100,7 @@ WarFigures FoldReply(WarRecord& record, const query::ServerRecords& records,
     WarFigures now;
 
     const int n = storedPlayers(records);
+    int hint = 0;
     for (int slot = 1; slot <= n; ++slot) {
         const query::PlayerRecord& player = records.players[at(slot)];
         // A server that counts more players than it lists leaves their
@@ -97,7 +110,7 @@ WarFigures FoldReply(WarRecord& record, const query::ServerRecords& records,
         }
         record.maxPlayerFrags = std::max(record.maxPlayerFrags, player.frags);
         const HistoryName name(player.name.view());
-        if (PlayerHistory* history = historyOf(record, name)) {
+        if (PlayerHistory* history = historyOf(record, name, hint)) {
             addToHistory(*history, player, name, server.TimeSeconds);
         }
         // Other teams (spectators are 255) count for neither.

@@ -226,30 +226,25 @@ void Tircform::ircLine(const std::string& line, const IrcMessage& message) {
     // The sender as received, before the line is lowered.
     const std::string sender(nickOf(message.prefix));
     const std::string lower = tk::asciiLower(line);
+    // Hands the command to the reporter; all but the name query count.
+    auto hand = [this](bool counted, const std::function<void(Reporter&)>& call) {
+        if (counted) {
+            ++queriesCount;
+        }
+        if (m_reporter) {
+            call(*m_reporter);
+        }
+    };
     if (containsFrom(lower, "skarvell?", 0)) {
-        if (m_reporter) {
-            m_reporter->AnswerNameQuery(sender, lower);
-        }
+        hand(false, [&](Reporter& r) { r.AnswerNameQuery(sender, lower); });
     } else if (containsFrom(lower, "!uhelp", 1)) {
-        ++queriesCount;
-        if (m_reporter) {
-            m_reporter->SendHelp(sender);
-        }
+        hand(true, [&](Reporter& r) { r.SendHelp(sender); });
     } else if (containsFrom(lower, "!uwar", 0)) {
-        ++queriesCount;
-        if (m_reporter) {
-            m_reporter->ReportWarTo(sender);
-        }
+        hand(true, [&](Reporter& r) { r.ReportWarTo(sender); });
     } else if (containsFrom(lower, "!unap", 0)) {
-        ++queriesCount;
-        if (m_reporter) {
-            m_reporter->Kidnap(sender, lower);
-        }
+        hand(true, [&](Reporter& r) { r.Kidnap(sender, lower); });
     } else if (containsFrom(lower, "!uplayer", 0)) {
-        ++queriesCount;
-        if (m_reporter) {
-            m_reporter->SendPlayerDetails(sender);
-        }
+        hand(true, [&](Reporter& r) { r.SendPlayerDetails(sender); });
     } else {
         AddHistory("???");
         AddHistory(lower);
@@ -324,23 +319,24 @@ void Tircform::Add1Click() {
     greet(*name);
 }
 
+void Tircform::part(const std::string& channel) {
+    if (isValidChannel(channel)) {
+        connection.send("part " + channel + " :" + farewellText());
+    }
+}
+
 void Tircform::Remove1Click() {
     const int index = nappings.itemIndex();
     if (index < 0) {
         return;
     }
-    const std::string channel = nappings.items()[static_cast<std::size_t>(index)];
-    if (isValidChannel(channel)) {
-        connection.send("part " + channel + " :" + farewellText());
-    }
+    part(nappings.items()[static_cast<std::size_t>(index)]);
     nappings.remove(index);
 }
 
 void Tircform::Removeall1Click() {
     for (const std::string& channel : nappings.items()) {
-        if (isValidChannel(channel)) {
-            connection.send("part " + channel + " :" + farewellText());
-        }
+        part(channel);
     }
     nappings.clear();
 }

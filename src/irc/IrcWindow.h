@@ -113,6 +113,7 @@ private:
     void buildMenu();
     void greet(std::string_view target);
     void joinChannels();
+    void part(const std::string& channel);
     // The channels a message without target goes to: the main channel and
     // the extra channels, each valid one once.
     [[nodiscard]] std::vector<std::string> channels() const;

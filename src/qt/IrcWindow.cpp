@@ -28,27 +28,6 @@ namespace gui {
 
 namespace {
 
-QLineEdit* edit(QWidget* parent, const char* name, tk::Edit& model) {
-    auto* widget = new QLineEdit(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    bindTextEdit(*widget, model);
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* name, tk::Button& model) {
-    auto* widget = new QPushButton(toDisplay(model.caption()), parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    bindButton(*widget, model);
-    return widget;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, tk::CheckBox& model) {
-    auto* widget = new QCheckBox(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    bindCheckBox(*widget, model);
-    return widget;
-}
-
 // The history pane: read-only, both scroll bars, no wrapping, a small
 // fixed-pitch font; it follows the memo's lines.
 QPlainTextEdit* historyPane(QWidget* parent, tk::Memo& memo) {
@@ -123,20 +102,20 @@ IrcWindow::IrcWindow(irc::Tircform& form, const ImageList& images, QWidget* pare
 
     auto* connectionBox = new QGridLayout;
     connectionBox->addWidget(boundLabel(this, form.lblIRCHost), 0, 0);
-    connectionBox->addWidget(edit(this, "txtIRCHost", form.txtIRCHost), 0, 1);
+    connectionBox->addWidget(boundTextEdit(this, "txtIRCHost", form.txtIRCHost), 0, 1);
     connectionBox->addWidget(boundLabel(this, form.lblIRCPort), 0, 2);
-    QLineEdit* port = edit(this, "txtIRCPort", form.txtIRCPort);
+    QLineEdit* port = boundTextEdit(this, "txtIRCPort", form.txtIRCPort);
     port->setMaximumWidth(60);
     connectionBox->addWidget(port, 0, 3);
-    connectionBox->addWidget(button(this, "cmdConnect", form.cmdConnect), 0, 4);
+    connectionBox->addWidget(boundButton(this, "cmdConnect", form.cmdConnect), 0, 4);
     connectionBox->addWidget(boundLabel(this, form.lblChannel), 1, 0);
-    connectionBox->addWidget(edit(this, "txtChannel", form.txtChannel), 1, 1);
+    connectionBox->addWidget(boundTextEdit(this, "txtChannel", form.txtChannel), 1, 1);
     connectionBox->addWidget(boundLabel(this, form.lblNick), 1, 2);
-    connectionBox->addWidget(edit(this, "txtNick", form.txtNick), 1, 3);
-    connectionBox->addWidget(button(this, "cmdChangeNick", form.cmdChangeNick), 1, 4);
+    connectionBox->addWidget(boundTextEdit(this, "txtNick", form.txtNick), 1, 3);
+    connectionBox->addWidget(boundButton(this, "cmdChangeNick", form.cmdChangeNick), 1, 4);
     auto* tls = new QHBoxLayout;
-    tls->addWidget(check(this, "chkUseTLS", form.chkUseTLS));
-    tls->addWidget(check(this, "chkAcceptCertificate", form.chkAcceptCertificate));
+    tls->addWidget(boundCheckBox(this, "chkUseTLS", form.chkUseTLS));
+    tls->addWidget(boundCheckBox(this, "chkAcceptCertificate", form.chkAcceptCertificate));
     QLabel* certificate = boundLabel(this, form.lblCertificate);
     certificate->setObjectName(QStringLiteral("lblCertificate"));
     certificate->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -146,8 +125,8 @@ IrcWindow::IrcWindow(irc::Tircform& form, const ImageList& images, QWidget* pare
     connectionBox->setColumnStretch(3, 1);
 
     auto* sendBox = new QHBoxLayout;
-    QLineEdit* send = edit(this, "txtSend", form.txtSend);
-    QPushButton* sendButton = button(this, "cmdSend", form.cmdSend);
+    QLineEdit* send = boundTextEdit(this, "txtSend", form.txtSend);
+    QPushButton* sendButton = boundButton(this, "cmdSend", form.cmdSend);
     connect(send, &QLineEdit::returnPressed, sendButton, &QPushButton::click);
     sendBox->addWidget(send, 1);
     sendBox->addWidget(sendButton);
@@ -168,7 +147,7 @@ IrcWindow::IrcWindow(irc::Tircform& form, const ImageList& images, QWidget* pare
     auto* channelsAndInterval = new QHBoxLayout;
     auto* right = new QVBoxLayout;
     right->addWidget(channels, 1);
-    right->addWidget(check(this, "allowNaps", form.allowNaps));
+    right->addWidget(boundCheckBox(this, "allowNaps", form.allowNaps));
     channelsAndInterval->addLayout(right, 1);
     channelsAndInterval->addLayout(interval);
 

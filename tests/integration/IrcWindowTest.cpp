@@ -5,12 +5,11 @@
 #include "qt/IrcWindow.h"
 #include "app/QueryMain.h"
 #include "qt/ImageList.h"
-#include "qt/QtPlatform.h"
 #include "support/qt/DialogTestSupport.h"
+#include "support/qt/QtMainRig.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,23 +30,15 @@ using dialogtest::childNamed;
 class IrcWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_folder.isValid());
-        const QString path = QDir(m_folder.path()).filePath(QStringLiteral("skarvell.ini"));
-        QFile ini(path);
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Settings]\r\nDoHTTP=0\r\n[IRC]\r\nserver=irc.example.org\r\nport=6667\r\n"
-                  "channel=#clan\r\nnickname=Reporter\r\n");
-        ini.close();
-        m_platform = std::make_unique<gui::QtPlatform>(QString::fromUtf8(app::kApplicationTitle));
-        m_main = std::make_unique<app::TQueryMain>(*m_platform, path.toStdString());
-        m_main->FormCreate();
+        m_rig.start("[Settings]\r\nDoHTTP=0\r\n[IRC]\r\nserver=irc.example.org\r\nport=6667\r\n"
+                    "channel=#clan\r\nnickname=Reporter\r\n");
+        m_main = m_rig.main.get();
         m_window = std::make_unique<gui::IrcWindow>(m_main->ircform, m_images);
         dialogtest::closeModalsAfter(m_deadline, 20000);
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<gui::QtPlatform> m_platform;
-    std::unique_ptr<app::TQueryMain> m_main;
+    dialogtest::QtMainRig m_rig;
+    app::TQueryMain* m_main = nullptr;
     gui::ImageList m_images;
     std::unique_ptr<gui::IrcWindow> m_window;
     QTimer m_deadline;

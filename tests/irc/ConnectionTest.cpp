@@ -157,10 +157,7 @@ TEST_F(Connection, TheBotModeWhenTheServerHasOne) {
 }
 
 TEST_F(Connection, SaslLoginThenRegistration) {
-    cfg::SettingsBlock s;
-    s.server = "irc.example.net";
-    s.channel = "#main";
-    s.nickname = "Bot";
+    cfg::SettingsBlock s = settings();
     s.SaslAccount = "clan";
     s.SaslPassword = "pw";
     window.TakeSettings(s);
@@ -208,8 +205,7 @@ TEST_F(Connection, TlsWithACertificateTheUserAccepts) {
 }
 
 TEST_F(Connection, TakingTheSettingsChangesNoPortAndStoresNothing) {
-    cfg::SettingsBlock s;
-    s.server = "irc.example.net";
+    cfg::SettingsBlock s = settings();
     s.Port = 6667;
     s.UseTLS = true;
     s.AcceptedCertificate = "12:34";

@@ -44,11 +44,16 @@ protected:
             change(stored);
             ++stores;
         };
+        window.TakeSettings(settings());
+    }
+
+    // The settings the window starts with.
+    [[nodiscard]] static cfg::SettingsBlock settings() {
         cfg::SettingsBlock s;
         s.server = "irc.example.net";
         s.channel = "#main";
         s.nickname = "Bot";
-        window.TakeSettings(s);
+        return s;
     }
 
     fake::FakeTcpDriver& driver() { return *platform.tcp.at(&window.connection.irc); }

@@ -76,6 +76,8 @@ QSlider* intervalSlider(QWidget* parent, tk::TrackBar& model) {
     slider->setRange(model.min(), model.max());
     // The top end is the shortest interval, as the labels say.
     slider->setInvertedAppearance(true);
+    slider->setTickPosition(QSlider::TicksBothSides);
+    slider->setTickInterval(20);
     slider->setValue(model.position());
     slider->setToolTip(
         QStringLiteral("Select an interval between 10 and 60 seconds to report to irc."));

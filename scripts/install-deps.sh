@@ -3,6 +3,10 @@
 # Does nothing when they are all there already.
 set -euo pipefail
 
+# The IRC tests run a real ngircd (openssl makes its TLS certificate). Not
+# ircd-ircu: Debian 12's package conflicts with ngircd and its binary refuses
+# to start (built for more connections than its own tables hold); the tests
+# play the ircu family's rules with a server of their own.
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev
@@ -11,7 +15,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth imagemagick chromium
     dbus at-spi2-core python3-pyatspi
-    ngircd qstat
+    ngircd openssl qstat
     desktop-file-utils
 )
 

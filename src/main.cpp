@@ -6,7 +6,7 @@
 #include "qt/ConnectionWatcher.h"
 #include "qt/FavouriteWindow.h"
 #include "qt/FindWindow.h"
-#include "qt/FormDialog.h"
+#include "qt/IrcWindow.h"
 #include "qt/MainWindow.h"
 #include "qt/PreferencesWindow.h"
 #include "qt/QtPlatform.h"
@@ -38,12 +38,12 @@ int main(int argc, char* argv[]) {
     auto* about = new gui::AboutDialog(main.aboutBox, window.images(), &window);
     auto* preferences = new gui::PreferencesWindow(main.frmPref, &window);
     auto* favourite = new gui::FavouriteWindow(main.favouriteServers.frmFavourite, &window);
-    auto* irc = new gui::FormDialog(main.ircform.form, &window);
+    auto* irc = new gui::IrcWindow(main.ircform, window.images(), &window);
     auto* find = new gui::FindWindow(main.findDialog, &window);
     platform.registerDialog(main.aboutBox.form, about);
     platform.registerDialog(main.frmPref.form, preferences);
     platform.registerDialog(main.favouriteServers.frmFavourite.form, favourite);
-    platform.registerDialog(main.ircform.form, irc);
+    (void)irc; // shown by the IRC Reporting command, not modally
     platform.registerDialog(main.findDialog.form, find);
 
     gui::ConnectionWatcher connection(main.INetDetector1);

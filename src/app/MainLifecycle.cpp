@@ -110,10 +110,13 @@ void TQueryMain::actPreferencesExecute() {
 
 bool TQueryMain::saveSettingsFile() {
     cfg::writeSettings(m_settingsFile.document(), settings);
+    m_settingsFile.setOwnerOnly(!settings.SaslPassword.empty());
     return m_settingsFile.save();
 }
 
 bool TQueryMain::FormCloseQuery() {
+    // The reporter says goodbye to its channels.
+    ircform.FormCloseQuery();
     tk::IniFile& file = m_settingsFile.document();
     const bool saveFavourites = favouriteServers.favouritesChanged &&
                                 m_platform.confirm("The favorites list changed. Save now?");
@@ -125,6 +128,7 @@ bool TQueryMain::FormCloseQuery() {
         cfg::writeColumnWidths(file, stored.section, this->*stored.grid);
     }
     // Settings, column widths and favourites go out together or not at all.
+    m_settingsFile.setOwnerOnly(!settings.SaslPassword.empty());
     if (m_settingsFile.save()) {
         if (saveFavourites) {
             favouriteServers.favouritesChanged = false;

@@ -38,6 +38,8 @@ TfrmPref::TfrmPref(tk::Platform& platform) : m_platform(platform) {
     pref_IRCServer.setMaxLength(capacityOf("IRC", "server"));
     pref_IRCChannel.setMaxLength(capacityOf("IRC", "channel"));
     pref_IRCNick.setMaxLength(capacityOf("IRC", "nickname"));
+    pref_IRCSaslAccount.setMaxLength(capacityOf("IRC", "SaslAccount"));
+    pref_IRCSaslPassword.setMaxLength(capacityOf("IRC", "SaslPassword"));
     wire();
     FillFromSettings(cfg::SettingsBlock{});
 }
@@ -54,6 +56,7 @@ void TfrmPref::wire() {
     cmd_colGrid.onClick = [this] { cmd_colGridClick(); };
     cmd_colFont.onClick = [this] { cmd_colFontClick(); };
     TabSheet6.onShow = [this] { TabSheet6Show(); };
+    pref_IRCUseTLS.changed.connect([this] { pref_IRCUseTLSClick(); });
 }
 
 std::vector<tk::TabSheet*> TfrmPref::pages() {
@@ -95,7 +98,11 @@ void TfrmPref::FillFromSettings(cfg::SettingsBlock settings) {
     pref_IRCServer.setText(settings.server.str());
     pref_IRCChannel.setText(settings.channel.str());
     pref_IRCNick.setText(settings.nickname.str());
+    // Before the port: the box's port suggestion is overwritten.
+    pref_IRCUseTLS.setChecked(settings.UseTLS);
     pref_IRCPort.setText(numberText(settings.Port));
+    pref_IRCSaslAccount.setText(settings.SaslAccount.str());
+    pref_IRCSaslPassword.setText(settings.SaslPassword.str());
 
     Background = settings.Background;
     Grid = settings.Grid;
@@ -137,6 +144,11 @@ void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
     s.StatsWidth = toIntDef(pref_StatsWidth.text(), 400);
     s.StatsHeight = toIntDef(pref_StatsHeight.text(), 300);
     s.Port = toIntDef(pref_IRCPort.text(), 6667);
+    s.UseTLS = pref_IRCUseTLS.checked();
+    s.SaslAccount = pref_IRCSaslAccount.text();
+    s.SaslPassword = pref_IRCSaslPassword.text();
+    // Accepted in the IRC window, not here.
+    s.AcceptedCertificate = target.AcceptedCertificate;
     s.Ports = firstLocalPort(pref_PortsBegin.text());
     s.Background = Background;
     s.Grid = Grid;
@@ -175,6 +187,15 @@ bool TfrmPref::CheckBeforeSave() {
 
 void TfrmPref::pref_PortsBeginChange() {
     txtPortsEnd.setText(lastLocalPortText(pref_PortsBegin.text()));
+}
+
+void TfrmPref::pref_IRCUseTLSClick() {
+    const std::int32_t port = tk::toIntDef(pref_IRCPort.text(), 6667);
+    if (pref_IRCUseTLS.checked() && port == 6667) {
+        pref_IRCPort.setText("6697");
+    } else if (!pref_IRCUseTLS.checked() && port == 6697) {
+        pref_IRCPort.setText("6667");
+    }
 }
 
 void TfrmPref::pickColour(tk::Color& member) {

@@ -45,6 +45,8 @@ public:
     void cmd_colGridClick();
     void cmd_colFontClick();
     void TabSheet6Show();
+    // Suggests the usual port: 6697 with TLS, 6667 without.
+    void pref_IRCUseTLSClick();
 
     tk::Form form{"Preferences", 520, 420};
 
@@ -167,6 +169,13 @@ public:
     tk::Edit pref_IRCNick;
     tk::Label lblIRCNickNote{"an unique nickname for the reporter"};
     tk::CheckBox pref_IRCQuery{"ignore queries"}; // never enabled, neither stored nor read
+    tk::CheckBox pref_IRCUseTLS{"Use TLS"};
+    tk::Label lblIRCSaslAccount{"SASL account"};
+    tk::Edit pref_IRCSaslAccount;
+    tk::Label lblIRCSaslPassword{"SASL password"};
+    tk::Edit pref_IRCSaslPassword;
+    tk::Label lblIRCSaslNote{"Leave the account empty to log in without SASL. The password is "
+                             "kept in skarvell.ini, which is then made readable by you only."};
 
 private:
     void wire();

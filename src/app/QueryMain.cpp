@@ -2,6 +2,8 @@
 
 #include "app/GameLaunch.h"
 
+#include "irc/HomePage.h"
+
 #include "toolkit/ImageIndex.h"
 
 #include <filesystem>
@@ -113,8 +115,10 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown},
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
-      frmPref(platform), m_platform(platform), m_settingsFile(std::move(settingsPath)) {
+      frmPref(platform), ircform(platform), m_platform(platform),
+      m_settingsFile(std::move(settingsPath)) {
     FavouritesPage.setTabVisible(false);
+    aboutBox.contact = std::string(irc::homePageAddress());
     setHeaders(favouritestable, {"", "Server", "Gametype", "Map", "Players", "Ping"},
                {20, 69, 74, 64, 86, 65});
     setHeaders(servertable, {"", "Server", "Gametype", "Map", "Players", "Ping"},
@@ -257,6 +261,16 @@ void TQueryMain::wireEvents() {
     actShowHide.onExecute = [this] { actShowHideExecute(); };
     actRunUT.onExecute = [this] { actRunUTExecute(); };
     actHelp.onExecute = [this] { actHelpExecute(); };
+    actIRC.onExecute = [this] { actIRCExecute(); };
+    warRecorder.TakeWarRecord = [this](const war::WarRecord& record) {
+        ircform.TakeWarRecord(record);
+    };
+    ircform.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
+        change(settings);
+        if (!saveSettingsFile()) {
+            m_platform.showMessage("Error while writing INI-File!!!");
+        }
+    };
     INetDetector1.onChanged = [this] { INetDetector1Changed(); };
     StatusBar.onDrawPanel = [this](tk::Canvas& c, int panel, const tk::Rect& r) {
         StatusBarDrawPanel(c, panel, r);
@@ -317,6 +331,12 @@ void TQueryMain::actShowHideExecute() {
         form.setWindowState(tk::Form::WindowState::Minimized);
         actShowHide.setCaption("Show Skarvell");
     }
+}
+
+void TQueryMain::actIRCExecute() {
+    ircform.TakeSettings(settings);
+    ircform.TakeWarRecord(warRecorder.warRecord);
+    ircform.form.show();
 }
 
 void TQueryMain::HelpAbout1Execute() {

@@ -53,6 +53,8 @@ public:
     // started, minimises the window; says why when it cannot.
     void actRunUTExecute();
     void actHelpExecute();
+    // IRC Reporting: the IRC window with the current settings and war.
+    void actIRCExecute();
     void LoadNewsPage();
     void actQuitExecute();
     void HelpAbout1Execute();

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -188,6 +189,27 @@ void bindRadioGroup(QGroupBox& box, tk::RadioGroup& model) {
 void bindButton(QAbstractButton& widget, tk::Button& model) {
     widget.setText(toDisplay(model.caption()));
     QObject::connect(&widget, &QAbstractButton::clicked, &widget, [&model] { model.click(); });
+}
+
+QLineEdit* boundTextEdit(QWidget* parent, const char* name, tk::Edit& model) {
+    auto* widget = new QLineEdit(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    bindTextEdit(*widget, model);
+    return widget;
+}
+
+QCheckBox* boundCheckBox(QWidget* parent, const char* name, tk::CheckBox& model) {
+    auto* widget = new QCheckBox(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    bindCheckBox(*widget, model);
+    return widget;
+}
+
+QPushButton* boundButton(QWidget* parent, const char* name, tk::Button& model) {
+    auto* widget = new QPushButton(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    bindButton(*widget, model);
+    return widget;
 }
 
 } // namespace gui

@@ -7,6 +7,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace tk {
 class Button;
@@ -35,5 +36,10 @@ void bindComboBox(QComboBox& widget, tk::ComboBox& model);
 void bindRadioGroup(QGroupBox& box, tk::RadioGroup& model);
 // A click runs the model's click handler.
 void bindButton(QAbstractButton& widget, tk::Button& model);
+
+// New widgets of the parent, named after their control and bound to it.
+[[nodiscard]] QLineEdit* boundTextEdit(QWidget* parent, const char* name, tk::Edit& model);
+[[nodiscard]] QCheckBox* boundCheckBox(QWidget* parent, const char* name, tk::CheckBox& model);
+[[nodiscard]] QPushButton* boundButton(QWidget* parent, const char* name, tk::Button& model);
 
 } // namespace gui

@@ -243,7 +243,17 @@ QWidget* ircPage(app::TfrmPref& p, QWidget* parent) {
     grid->addWidget(boundLabel(page, p.lblIRCNick), 3, 0);
     grid->addWidget(edit(page, "pref_IRCNick", p.pref_IRCNick), 3, 1);
     grid->addWidget(boundLabel(page, p.lblIRCNickNote), 3, 2);
+    grid->addWidget(check(page, "pref_IRCUseTLS", p.pref_IRCUseTLS), 4, 1);
+    grid->addWidget(boundLabel(page, p.lblIRCSaslAccount), 5, 0);
+    grid->addWidget(edit(page, "pref_IRCSaslAccount", p.pref_IRCSaslAccount), 5, 1);
+    grid->addWidget(boundLabel(page, p.lblIRCSaslPassword), 6, 0);
+    QLineEdit* password = edit(page, "pref_IRCSaslPassword", p.pref_IRCSaslPassword);
+    password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(password, 6, 1);
     layout->addLayout(grid);
+    QLabel* note = boundLabel(page, p.lblIRCSaslNote);
+    note->setWordWrap(true);
+    layout->addWidget(note);
     layout->addWidget(check(page, "pref_IRCQuery", p.pref_IRCQuery));
     layout->addStretch(1);
     return page;

@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
 #include <QProcess>
@@ -98,6 +100,21 @@ std::optional<tk::Color> QtPlatform::chooseColor(tk::Color initial) {
         return std::nullopt;
     }
     return fromQColor(chosen);
+}
+
+std::optional<std::string> QtPlatform::inputQuery(std::string_view title, std::string_view prompt,
+                                                  std::string_view preset) {
+    // The box belongs to the window that asks (a tool window may stay on
+    // top of the main window).
+    QWidget* parent = QApplication::activeWindow();
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent ? parent : dialogParent(), toDisplay(title), toDisplay(prompt),
+                              QLineEdit::Normal, toDisplay(preset), &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return toCore(text);
 }
 
 bool QtPlatform::fileExists(const std::string& path) {

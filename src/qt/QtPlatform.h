@@ -39,6 +39,8 @@ public:
     tk::ModalResult showModal(tk::Form& form) override;
     void showForm(tk::Form& form) override;
     [[nodiscard]] std::optional<tk::Color> chooseColor(tk::Color initial) override;
+    [[nodiscard]] std::optional<std::string>
+    inputQuery(std::string_view title, std::string_view prompt, std::string_view preset) override;
 
     [[nodiscard]] bool fileExists(const std::string& path) override;
     [[nodiscard]] std::optional<std::string> readRegistryString(const std::string& key,

@@ -2,13 +2,17 @@
 
 #include "toolkit/TcpClientSocket.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
+
+#include <string>
 
 namespace gui {
 
-// A core TCP client on a QTcpSocket. Every step of the connection comes back
-// to the core as an event: lookup, connecting, connected, data, disconnect,
-// error.
+// A core TCP client on a QSslSocket, in plain text or with TLS. Every step of
+// the connection comes back to the core as an event: lookup, connecting,
+// connected (after the TLS handshake, when there is one), data, disconnect,
+// error. A certificate that fails the check is refused unless its SHA-256
+// fingerprint is the accepted one.
 class QtTcpDriver final : public tk::TcpDriver {
 public:
     explicit QtTcpDriver(tk::TcpClientSocket& socket);
@@ -19,15 +23,25 @@ public:
     void open(const std::string& host, std::uint16_t port) override;
     [[nodiscard]] bool send(std::string_view bytes) override;
     void close() override;
+    void setTls(const tk::TlsOptions& options) override { m_tls = options; }
+
+    // The fingerprint as the core keeps it: SHA-256, upper-case hexadecimal
+    // bytes joined by colons.
+    [[nodiscard]] static std::string fingerprintOf(const QSslCertificate& certificate);
 
 private:
     void stateChanged(QAbstractSocket::SocketState state);
     void readAvailable();
     void disconnected();
     void failed(QAbstractSocket::SocketError error);
+    void checkCertificate(const QList<QSslError>& errors);
 
     tk::TcpClientSocket& m_owner;
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
+    tk::TlsOptions m_tls;
+    // The certificate refused in this handshake, and why.
+    std::string m_rejectedReason;
+    std::string m_rejectedFingerprint;
     // Set while the core itself closes or drops the socket: it reports the
     // disconnect on its own.
     bool m_quiet = false;

@@ -51,6 +51,13 @@ struct SettingsBlock {
     std::int32_t Port = 6667;
     tk::FixedText<30> channel;  // 29 characters
     tk::FixedText<30> nickname; // 29 characters
+    bool UseTLS = false;
+    // The SHA-256 fingerprint of a server certificate the user accepted
+    // although it failed the check ("AB:CD:..."); empty for none.
+    tk::FixedText<96> AcceptedCertificate; // 95 characters
+    // SASL PLAIN login; none while the account is empty.
+    tk::FixedText<65> SaslAccount;   // 64 characters
+    tk::FixedText<101> SaslPassword; // 100 characters
     // [Settings]
     bool HostAutoUpdate = true;
     bool Spree = false;

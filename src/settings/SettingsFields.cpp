@@ -98,6 +98,10 @@ std::vector<SettingsField> buildFields() {
         // Written in lower case as the file has always had it; keys match
         // without regard to case, so a "Port" entry is replaced, not doubled.
         number<&B::Port>(kIrc, "port"),
+        flag<&B::UseTLS>(kIrc, "UseTLS"),
+        text<&B::AcceptedCertificate>(kIrc, "AcceptedCertificate"),
+        text<&B::SaslAccount>(kIrc, "SaslAccount"),
+        text<&B::SaslPassword>(kIrc, "SaslPassword"),
     };
     addPlayerColours(f, std::make_index_sequence<std::tuple_size_v<decltype(B::Player)>>{});
     return f;

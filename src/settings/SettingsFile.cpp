@@ -2,6 +2,7 @@
 
 #include "settings/SettingsFields.h"
 
+#include <fstream>
 #include <string>
 
 namespace cfg {
@@ -25,7 +26,20 @@ bool SettingsFile::load() {
 }
 
 bool SettingsFile::save() const {
-    return !m_unreadable && m_ini.save(m_path);
+    if (m_unreadable) {
+        return false;
+    }
+    if (m_ownerOnly) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (!fs::exists(m_path, ec)) {
+            // Created empty and private first: the content follows into it.
+            std::ofstream(m_path, std::ios::binary).close();
+        }
+        fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace, ec);
+    }
+    return m_ini.save(m_path);
 }
 
 void readSettings(const tk::IniFile& ini, SettingsBlock& s) {

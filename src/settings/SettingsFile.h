@@ -35,10 +35,16 @@ public:
     // written; the file on disk is then as it was.
     [[nodiscard]] bool save() const;
 
+    // Keeps the file readable and writable by its owner only (it holds a
+    // password): from the next save on, and the new content is never
+    // readable by others on the way.
+    void setOwnerOnly(bool on) { m_ownerOnly = on; }
+
 private:
     std::filesystem::path m_path;
     tk::IniFile m_ini;
     bool m_unreadable = false;
+    bool m_ownerOnly = false;
 };
 
 // Fills every field of the block from the document. A missing section or

@@ -28,10 +28,12 @@ std::error_code lastError(std::errc fallback) {
 // Writes the whole file and pushes its data to the disk; a rename is only
 // safe after that, or a crash could leave the new name pointing at empty
 // blocks.
+// The file is created with the permission bits `mode` (less the umask).
 #if defined(SKARVELL_HAVE_FSYNC)
-std::error_code writeAndSync(const fs::path& file, std::string_view bytes) {
+std::error_code writeAndSync(const fs::path& file, std::string_view bytes, fs::perms mode) {
     errno = 0;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                          static_cast<mode_t>(mode & fs::perms::all));
     if (fd < 0) {
         return lastError(std::errc::io_error);
     }
@@ -85,7 +87,7 @@ bool syncFile(const fs::path& path) {
 #endif
 }
 
-std::error_code writeAndSync(const fs::path& file, std::string_view bytes) {
+std::error_code writeAndSync(const fs::path& file, std::string_view bytes, fs::perms) {
     errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -198,22 +200,29 @@ std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
         if (fs::exists(tempStatus) && !fs::remove(temp, ec)) {
             return ec ? ec : std::make_error_code(std::errc::io_error);
         }
-        if (const std::error_code failed = writeAndSync(temp, bytes)) {
+        // Keep the old file's permissions (a user may have made it private):
+        // the new content is never readable by more than the old.
+        const auto oldStatus = fs::status(target, ec);
+        const bool hadFile = !ec && fs::is_regular_file(oldStatus);
+        const fs::perms createMode = mode ? *mode
+                                     : hadFile
+                                         ? oldStatus.permissions() & fs::perms::all
+                                         : fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::group_write |
+                                               fs::perms::others_read | fs::perms::others_write;
+        if (const std::error_code failed = writeAndSync(temp, bytes, createMode)) {
             discard(temp);
             return failed;
         }
         if (mode) {
+            // The umask may have taken bits away: the mode asked for is the one.
             fs::permissions(temp, *mode, fs::perm_options::replace, ec);
             if (ec) {
                 discard(temp);
                 return ec;
             }
-        } else {
-            // Keep the old file's permissions (a user may have made it private).
-            const auto oldStatus = fs::status(target, ec);
-            if (!ec && fs::is_regular_file(oldStatus)) {
-                fs::permissions(temp, oldStatus.permissions(), ec);
-            }
+        } else if (hadFile) {
+            fs::permissions(temp, oldStatus.permissions(), ec);
         }
         fs::rename(temp, target, ec);
         if (ec) {

@@ -36,9 +36,13 @@ public:
 
     // Asks the window to close; the backend runs the close sequence.
     void close() { closeRequested.notify(); }
+    // Asks the backend to show the window without making it modal; a window
+    // that is shown already comes to the front.
+    void show() { showRequested.notify(); }
 
     Signal<> changed;
     Signal<> closeRequested;
+    Signal<> showRequested;
 
 private:
     std::string m_caption;

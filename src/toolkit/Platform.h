@@ -62,6 +62,10 @@ public:
     // The colour dialog, opened on `initial`: the chosen colour, or nullopt
     // when it is cancelled.
     [[nodiscard]] virtual std::optional<Color> chooseColor(Color initial) = 0;
+    // An input box with its title, its prompt and the text it starts with:
+    // the text entered, or nullopt when it is cancelled.
+    [[nodiscard]] virtual std::optional<std::string>
+    inputQuery(std::string_view title, std::string_view prompt, std::string_view preset) = 0;
 
     // Files and the system.
     [[nodiscard]] virtual bool fileExists(const std::string& path) = 0;

@@ -13,6 +13,8 @@ void TcpClientSocket::open() {
         return;
     }
     m_state = State::LookingUp;
+    m_rejectedFingerprint.clear();
+    m_driver->setTls(m_tls);
     m_driver->open(m_host, m_port);
 }
 
@@ -70,6 +72,12 @@ void TcpClientSocket::notifyError(const std::string& message) {
     if (onError) {
         onError(message);
     }
+}
+
+void TcpClientSocket::notifyCertificateRejected(const std::string& message,
+                                                const std::string& fingerprint) {
+    m_rejectedFingerprint = fingerprint;
+    notifyError(message);
 }
 
 } // namespace tk

@@ -53,6 +53,9 @@ cfg::SettingsBlock unusualSettings() {
     s.Port = 6669;
     s.channel = "#clan";
     s.nickname = "reporter";
+    s.UseTLS = true;
+    s.SaslAccount = "clan";
+    s.SaslPassword = "pw with blanks";
     s.HostAutoUpdate = false;
     s.Spree = true;
     s.Health = false;
@@ -105,6 +108,30 @@ TEST(Preferences, FilledFromSettingsTheControlsShowThemAndGiveThemBack) {
     p.WriteToSettings(target);
     expectSameSettings(target, settings);
     EXPECT_EQ(target.Player[20], 255);
+}
+
+TEST(Preferences, TheIrcPageSuggestsTheTlsPortAndKeepsTheAcceptedCertificate) {
+    Dialog d;
+    auto& p = d.pref;
+    cfg::SettingsBlock settings;
+    settings.UseTLS = true;
+    settings.Port = 6667; // as the user stored it: filling changes nothing
+    p.FillFromSettings(settings);
+    EXPECT_EQ(p.pref_IRCPort.text(), "6667");
+    p.pref_IRCUseTLS.setChecked(false);
+    p.pref_IRCUseTLS.setChecked(true);
+    EXPECT_EQ(p.pref_IRCPort.text(), "6697");
+    p.pref_IRCUseTLS.setChecked(false);
+    EXPECT_EQ(p.pref_IRCPort.text(), "6667");
+    p.pref_IRCPort.setText("7000");
+    p.pref_IRCUseTLS.setChecked(true);
+    EXPECT_EQ(p.pref_IRCPort.text(), "7000");
+    cfg::SettingsBlock target;
+    target.AcceptedCertificate = "AB:CD";
+    p.WriteToSettings(target);
+    EXPECT_EQ(target.AcceptedCertificate.str(), "AB:CD");
+    EXPECT_TRUE(target.UseTLS);
+    EXPECT_EQ(target.Port, 7000);
 }
 
 TEST(Preferences, ConfirmingTurnsFirstRunOffAndKeepsThePlayerColours) {
@@ -292,6 +319,8 @@ TEST(Preferences, TextBoxesTakeNoMoreThanTheirSettingKeeps) {
         {&P::pref_IRCServer, "IRC", "server"},
         {&P::pref_IRCChannel, "IRC", "channel"},
         {&P::pref_IRCNick, "IRC", "nickname"},
+        {&P::pref_IRCSaslAccount, "IRC", "SaslAccount"},
+        {&P::pref_IRCSaslPassword, "IRC", "SaslPassword"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -63,7 +63,11 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "server=\r\n"
                                           "channel=\r\n"
                                           "nickname=\r\n"
-                                          "port=6667\r\n";
+                                          "port=6667\r\n"
+                                          "UseTLS=0\r\n"
+                                          "AcceptedCertificate=\r\n"
+                                          "SaslAccount=\r\n"
+                                          "SaslPassword=\r\n";
 
 // Every field away from its default, so a field that is not read or not
 // written shows.
@@ -98,6 +102,10 @@ SettingsBlock unusualSettings() {
     s.Port = 6697;
     s.channel = "#clan";
     s.nickname = "reporter";
+    s.UseTLS = true;
+    s.AcceptedCertificate = "AB:CD:EF";
+    s.SaslAccount = "clanbot";
+    s.SaslPassword = "s3cret; with = and blanks";
     s.HostAutoUpdate = false;
     s.Spree = true;
     s.Health = false;
@@ -285,7 +293,10 @@ TEST_F(SettingsFile, WriteLeavesOtherSectionsByteForByte) {
     EXPECT_NE(out.find("[TablePlayers]\nCol0=26\r\n[Web-Server]\r\nAutoSaveStats=0\r\n"),
               std::string::npos)
         << out;
-    EXPECT_TRUE(out.ends_with("[IRC]\r\nserver=\r\nchannel=\r\nnickname=\r\nport=6667\r\n")) << out;
+    EXPECT_TRUE(out.ends_with("[IRC]\r\nserver=\r\nchannel=\r\nnickname=\r\nport=6667\r\n"
+                              "UseTLS=0\r\nAcceptedCertificate=\r\nSaslAccount=\r\n"
+                              "SaslPassword=\r\n"))
+        << out;
 }
 
 TEST_F(SettingsFile, UnreadableFileIsAFailureAndIsNotOverwritten) {
@@ -435,6 +446,10 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
         {"IRC", "server", cfg::FieldKind::Text, 100, true},
         {"IRC", "channel", cfg::FieldKind::Text, 29, true},
         {"IRC", "Port", cfg::FieldKind::Number, 0, true},
+        {"IRC", "UseTLS", cfg::FieldKind::Flag, 0, true},
+        {"IRC", "AcceptedCertificate", cfg::FieldKind::Text, 95, true},
+        {"IRC", "SaslAccount", cfg::FieldKind::Text, 64, true},
+        {"IRC", "SaslPassword", cfg::FieldKind::Text, 100, true},
         {"Colors", "Player31", cfg::FieldKind::Number, 0, false},
     };
     for (const Case& c : cases) {

@@ -134,6 +134,17 @@ std::optional<tk::Color> FakePlatform::chooseColor(tk::Color initial) {
     return answer;
 }
 
+std::optional<std::string> FakePlatform::inputQuery(std::string_view title, std::string_view prompt,
+                                                    std::string_view preset) {
+    inputQueries.push_back({std::string(title), std::string(prompt), std::string(preset)});
+    if (inputAnswers.empty()) {
+        return std::nullopt;
+    }
+    auto answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> FakePlatform::readRegistryString(const std::string& key,
                                                             const std::string& name) {
     if (registryKeys.count(key) == 0) {

@@ -162,6 +162,13 @@ public:
     // the queue (a colour for OK, nullopt for Cancel; Cancel when empty).
     std::vector<tk::Color> colorDialogStarts;
     std::deque<std::optional<tk::Color>> colorAnswers;
+    // Input boxes: each one asked (title, prompt, preset); answers from the
+    // queue (a text for OK, nullopt for Cancel; Cancel when empty).
+    struct InputQuery {
+        std::string title, prompt, preset;
+    };
+    std::vector<InputQuery> inputQueries;
+    std::deque<std::optional<std::string>> inputAnswers;
 
     std::set<std::string> files;
     std::map<std::string, std::string> registry; // "key|name" -> value
@@ -193,6 +200,8 @@ public:
     tk::ModalResult showModal(tk::Form& form) override;
     void showForm(tk::Form& form) override;
     [[nodiscard]] std::optional<tk::Color> chooseColor(tk::Color initial) override;
+    [[nodiscard]] std::optional<std::string>
+    inputQuery(std::string_view title, std::string_view prompt, std::string_view preset) override;
 
     [[nodiscard]] bool fileExists(const std::string& path) override {
         return files.count(path) != 0;
@@ -235,7 +244,9 @@ public:
         return true;
     }
     void close() override { ++closes; }
+    void setTls(const tk::TlsOptions& options) override { tls = options; }
 
+    tk::TlsOptions tls;
     std::string openedHost;
     std::uint16_t openedPort = 0;
     int opens = 0;

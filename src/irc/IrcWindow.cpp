@@ -1,0 +1,403 @@
+#include "irc/IrcWindow.h"
+
+#include "irc/HomePage.h"
+#include "irc/IrcText.h"
+
+#include "toolkit/Ascii.h"
+#include "toolkit/Number.h"
+
+#include <algorithm>
+
+namespace irc {
+
+namespace {
+
+constexpr std::uint16_t kDefaultPort = 6667;
+constexpr std::uint16_t kTlsPort = 6697;
+constexpr const char* kNotAChannel = "This is not a valid channel";
+constexpr const char* kGreeting = "Hi! I'm reporting a war to this channel.";
+constexpr const char* kHelpHint = "Type '!UHelp' to get a list of available commands.";
+// The least room a message's text keeps in its line, however long the
+// targets in front of it.
+constexpr std::size_t kMinTextBytes = 60;
+
+std::vector<tk::StatusBar::Panel> statusPanels() {
+    using P = tk::StatusBar::Panel;
+    using A = tk::StatusBar::Align;
+    return {P{"Report interval", 100, A::Left, true, false},
+            P{"60 sec", 50, A::Left, true, false},
+            P{"Status", 50, A::Left, true, false},
+            P{"offline", 100, A::Left, true, false},
+            P{"Reports", 50, A::Left, true, false},
+            P{"0", 50, A::Right, true, false},
+            P{"Queries", 50, A::Left, true, false},
+            P{"0", 50, A::Right, true, false},
+            P{"", 50, A::Left, false, false}};
+}
+
+std::uint16_t portOf(std::string_view text) {
+    const std::int32_t port = tk::toIntDef(text, kDefaultPort);
+    return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : kDefaultPort;
+}
+
+bool containsFrom(std::string_view text, std::string_view word, std::size_t from) {
+    return text.find(word, from) != std::string_view::npos;
+}
+
+} // namespace
+
+Tircform::Tircform(tk::Platform& platform)
+    : connection(platform), reporttimer(platform, 60000), statusbar(statusPanels()),
+      m_platform(platform) {
+    allowNaps.setChecked(true);
+    chkAcceptCertificate.setEnabled(false);
+    buildMenu();
+    wire();
+    FormCreate();
+}
+
+void Tircform::buildMenu() {
+    popnaps = std::make_shared<tk::Menu>();
+    popnaps->name = "popnaps";
+    popnaps->items = {tk::MenuItem::command("Add channel", "", [this] { Add1Click(); }),
+                      tk::MenuItem::command("Remove channel", "", [this] { Remove1Click(); }),
+                      tk::MenuItem::command("Remove all", "", [this] { Removeall1Click(); })};
+}
+
+void Tircform::wire() {
+    cmdConnect.onClick = [this] { cmdConnectClick(); };
+    cmdSend.onClick = [this] { cmdSendClick(); };
+    cmdChangeNick.onClick = [this] { cmdChangeNickClick(); };
+    timeselect.onChange = [this] { timeselectChange(); };
+    chkUseTLS.changed.connect([this] { chkUseTLSClick(); });
+    chkAcceptCertificate.changed.connect([this] { chkAcceptCertificateClick(); });
+    reporttimer.onTimer = [this] {
+        if (m_reporter) {
+            m_reporter->reporttimerTimer();
+        }
+    };
+    connection.onStatus = [this](const std::string& text) {
+        statusbar.setPanelText(kStatePanel, text);
+    };
+    connection.onHistory = [this](const std::string& text) { AddHistory(text); };
+    connection.onConnected = [this] { reporttimer.setEnabled(true); };
+    connection.onDisconnected = [this] {
+        reporttimer.setEnabled(false);
+        certificateOffered();
+    };
+    connection.onRegistered = [this] { joinChannels(); };
+    connection.onLine = [this](const std::string& line, const IrcMessage& message) {
+        ircLine(line, message);
+    };
+}
+
+void Tircform::FormCreate() {
+    statusbar.setPanelText(kIntervalPanel, "60 sec");
+}
+
+void Tircform::TakeSettings(const cfg::SettingsBlock& settings) {
+    m_filling = true;
+    txtChannel.setText(settings.channel.str());
+    txtIRCHost.setText(settings.server.str());
+    txtIRCPort.setText(std::to_string(settings.Port));
+    txtNick.setText(settings.nickname.str());
+    chkUseTLS.setChecked(settings.UseTLS);
+    m_acceptedFingerprint = settings.AcceptedCertificate.str();
+    if (!m_acceptedFingerprint.empty()) {
+        m_offeredFingerprint = m_acceptedFingerprint;
+        lblCertificate.setCaption("Certificate " + m_acceptedFingerprint);
+    }
+    chkAcceptCertificate.setEnabled(!m_offeredFingerprint.empty());
+    chkAcceptCertificate.setChecked(!m_acceptedFingerprint.empty() &&
+                                    m_acceptedFingerprint == m_offeredFingerprint);
+    m_saslAccount = settings.SaslAccount.str();
+    m_saslPassword = settings.SaslPassword.str();
+    m_filling = false;
+}
+
+void Tircform::TakeWarRecord(const war::WarRecord& record) {
+    if (m_reporter) {
+        m_reporter->TakeWarRecord(record);
+    }
+}
+
+void Tircform::AddHistory(std::string line) {
+    IRCHistory.add(std::move(line));
+}
+
+void Tircform::CountReport() {
+    ++reportsCount;
+    statusbar.setPanelText(kReportsPanel, std::to_string(reportsCount));
+}
+
+// --- Sending ----------------------------------------------------------------
+
+std::vector<std::string> Tircform::channels() const {
+    std::vector<std::string> out;
+    auto addOnce = [&out](const std::string& name) {
+        if (!isValidChannel(name)) {
+            return;
+        }
+        for (const std::string& known : out) {
+            if (tk::equalsIgnoreAsciiCase(known, name)) {
+                return;
+            }
+        }
+        out.push_back(name);
+    };
+    addOnce(txtChannel.text());
+    for (const std::string& item : nappings.items()) {
+        addOnce(item);
+    }
+    return out;
+}
+
+void Tircform::privmsg(const std::vector<std::string>& targets, std::string_view separator,
+                       std::string_view text) {
+    const std::string clean = cleanText(text);
+    const auto perLine = static_cast<std::size_t>(std::max(1, connection.support().privmsgTargets));
+    for (std::size_t first = 0; first < targets.size(); first += perLine) {
+        std::string joined;
+        for (std::size_t i = first; i < std::min(targets.size(), first + perLine); ++i) {
+            joined += (joined.empty() ? "" : ",") + targets[i];
+        }
+        const std::string head = "PRIVMSG " + joined + std::string(separator);
+        const std::size_t room = kMaxLineBytes - kRelayReserve;
+        const std::size_t textRoom =
+            head.size() + kMinTextBytes < room ? room - head.size() : kMinTextBytes;
+        for (const std::string& piece : splitText(clean, textRoom)) {
+            connection.send(head + piece);
+        }
+    }
+}
+
+void Tircform::Say(std::string_view text) {
+    privmsg(channels(), " : ", text);
+}
+
+void Tircform::Say(std::string_view target, std::string_view text) {
+    SayTo(target, text);
+}
+
+void Tircform::SayTo(std::string_view target, std::string_view text) {
+    const std::string clean = cleanText(target);
+    if (!isValidTarget(clean)) {
+        return; // nobody to send it to: never a line without a target
+    }
+    privmsg({clean}, " : ", text);
+}
+
+void Tircform::greet(std::string_view target) {
+    SayTo(target, kGreeting);
+    SayTo(target, kHelpHint);
+}
+
+void Tircform::joinChannels() {
+    const std::string& main = txtChannel.text();
+    if (isValidChannel(main)) {
+        connection.send("JOIN " + main);
+    } else {
+        AddHistory(main.empty() ? std::string("No channel to join")
+                                : "Not joined: " + main + ": " + kNotAChannel);
+    }
+    // After a lost connection the extra channels are joined again too.
+    for (const std::string& item : nappings.items()) {
+        if (isValidChannel(item) && !tk::equalsIgnoreAsciiCase(item, main)) {
+            connection.send("join " + item);
+        }
+    }
+    Say(kGreeting);
+    Say(kHelpHint);
+}
+
+bool Tircform::JoinExtraChannel(std::string_view name) {
+    const std::string channel = cleanText(name);
+    if (!isValidChannel(channel)) {
+        return false;
+    }
+    nappings.add(channel);
+    connection.send("join " + channel);
+    return true;
+}
+
+// --- Receiving --------------------------------------------------------------
+
+void Tircform::ircLine(const std::string& line, const IrcMessage& message) {
+    // The sender as received, before the line is lowered.
+    const std::string sender(nickOf(message.prefix));
+    const std::string lower = tk::asciiLower(line);
+    // Hands the command to the reporter; all but the name query count.
+    auto hand = [this](bool counted, const std::function<void(Reporter&)>& call) {
+        if (counted) {
+            ++queriesCount;
+        }
+        if (m_reporter) {
+            call(*m_reporter);
+        }
+    };
+    if (containsFrom(lower, "skarvell?", 0)) {
+        hand(false, [&](Reporter& r) { r.AnswerNameQuery(sender, lower); });
+    } else if (containsFrom(lower, "!uhelp", 1)) {
+        hand(true, [&](Reporter& r) { r.SendHelp(sender); });
+    } else if (containsFrom(lower, "!uwar", 0)) {
+        hand(true, [&](Reporter& r) { r.ReportWarTo(sender); });
+    } else if (containsFrom(lower, "!unap", 0)) {
+        hand(true, [&](Reporter& r) { r.Kidnap(sender, lower); });
+    } else if (containsFrom(lower, "!uplayer", 0)) {
+        hand(true, [&](Reporter& r) { r.SendPlayerDetails(sender); });
+    } else {
+        AddHistory("???");
+        AddHistory(lower);
+        AddHistory("???");
+    }
+    statusbar.setPanelText(kQueriesPanel, std::to_string(queriesCount));
+}
+
+// --- Commands ---------------------------------------------------------------
+
+void Tircform::cmdConnectClick() {
+    reportsCount = 0;
+    queriesCount = 0;
+    if (connection.active()) {
+        connection.close(); // without QUIT
+        return;
+    }
+    const std::string host(tk::trimmed(txtIRCHost.text()));
+    if (host.empty()) {
+        AddHistory("No IRC server given");
+        statusbar.setPanelText(kStatePanel, "offline: no IRC server");
+        return;
+    }
+    IrcConnection::Server server;
+    server.host = host;
+    server.port = portOf(txtIRCPort.text());
+    server.tls.enabled = chkUseTLS.checked();
+    server.tls.acceptedFingerprint = m_acceptedFingerprint;
+    server.identity.nick = cleanText(tk::trimmed(txtNick.text()));
+    server.identity.saslAccount = cleanText(m_saslAccount);
+    server.identity.saslPassword = m_saslPassword;
+    connection.open(std::move(server));
+}
+
+void Tircform::cmdSendClick() {
+    const std::string& text = txtSend.text();
+    if (text.empty()) {
+        return;
+    }
+    if (text.front() == '/') {
+        connection.send(std::string_view(text).substr(1));
+        return;
+    }
+    const std::string& main = txtChannel.text();
+    if (!isValidChannel(main)) {
+        AddHistory("Not sent: " + main + ": " + kNotAChannel);
+        return;
+    }
+    privmsg({main}, " :", text);
+}
+
+void Tircform::cmdChangeNickClick() {
+    if (connection.connected()) {
+        connection.send("NICK " + txtNick.text());
+    }
+}
+
+void Tircform::Add1Click() {
+    const std::optional<std::string> name =
+        m_platform.inputQuery("Add new channel", "Enter the name of the channel:", "#");
+    if (!name || name->size() < 2 || !isValidChannel(*name)) {
+        m_platform.showMessage(kNotAChannel);
+        return;
+    }
+    for (const std::string& known : channels()) {
+        if (tk::equalsIgnoreAsciiCase(known, *name)) {
+            AddHistory(*name + " is one of the channels already");
+            return;
+        }
+    }
+    JoinExtraChannel(*name);
+    greet(*name);
+}
+
+void Tircform::part(const std::string& channel) {
+    if (isValidChannel(channel)) {
+        connection.send("part " + channel + " :" + farewellText());
+    }
+}
+
+void Tircform::Remove1Click() {
+    const int index = nappings.itemIndex();
+    if (index < 0) {
+        return;
+    }
+    part(nappings.items()[static_cast<std::size_t>(index)]);
+    nappings.remove(index);
+}
+
+void Tircform::Removeall1Click() {
+    for (const std::string& channel : nappings.items()) {
+        part(channel);
+    }
+    nappings.clear();
+}
+
+bool Tircform::FormCloseQuery() {
+    if (connection.active()) {
+        connection.quit(farewellText());
+    }
+    return true;
+}
+
+void Tircform::timeselectChange() {
+    reporttimer.setInterval(timeselect.position() * 1000);
+    statusbar.setPanelText(kIntervalPanel, std::to_string(timeselect.position()) + " sec");
+}
+
+// --- TLS --------------------------------------------------------------------
+
+void Tircform::chkUseTLSClick() {
+    if (m_filling) {
+        return;
+    }
+    const bool on = chkUseTLS.checked();
+    // The usual ports: 6697 with TLS, 6667 without.
+    if (on && portOf(txtIRCPort.text()) == kDefaultPort) {
+        txtIRCPort.setText(std::to_string(kTlsPort));
+    } else if (!on && portOf(txtIRCPort.text()) == kTlsPort) {
+        txtIRCPort.setText(std::to_string(kDefaultPort));
+    }
+    store([on](cfg::SettingsBlock& s) { s.UseTLS = on; });
+}
+
+void Tircform::certificateOffered() {
+    const std::string& fingerprint = connection.irc.rejectedFingerprint();
+    if (fingerprint.empty()) {
+        return;
+    }
+    m_offeredFingerprint = fingerprint;
+    m_filling = true;
+    lblCertificate.setCaption("Certificate " + fingerprint);
+    chkAcceptCertificate.setEnabled(true);
+    chkAcceptCertificate.setChecked(false);
+    m_filling = false;
+}
+
+void Tircform::chkAcceptCertificateClick() {
+    if (m_filling) {
+        return;
+    }
+    m_acceptedFingerprint = chkAcceptCertificate.checked() ? m_offeredFingerprint : std::string();
+    const std::string accepted = m_acceptedFingerprint;
+    store([accepted](cfg::SettingsBlock& s) { s.AcceptedCertificate = accepted; });
+    if (!accepted.empty()) {
+        AddHistory("The certificate " + accepted + " is accepted for the next connection");
+    }
+}
+
+void Tircform::store(const std::function<void(cfg::SettingsBlock&)>& change) {
+    if (onStoreSettings) {
+        onStoreSettings(change);
+    }
+}
+
+} // namespace irc

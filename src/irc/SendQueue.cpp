@@ -1,0 +1,66 @@
+#include "irc/SendQueue.h"
+
+#include <cstdint>
+
+namespace irc {
+
+std::uint32_t SendQueue::costOf(const std::string& line) {
+    // The line end counts as CR LF, whatever this line ends with.
+    std::size_t bytes = line.size();
+    if (!line.empty() && line.back() == '\n') {
+        --bytes;
+        if (bytes > 0 && line[bytes - 1] == '\r') {
+            --bytes;
+        }
+    }
+    bytes += 2;
+    return kLineCostMs +
+           static_cast<std::uint32_t>((bytes * 1000 + kBytesPerSecond - 1) / kBytesPerSecond);
+}
+
+bool SendQueue::push(std::string line) {
+    if (m_lines.size() >= kMaxQueued) {
+        return false;
+    }
+    m_lines.push_back(std::move(line));
+    return true;
+}
+
+void SendQueue::pushFront(std::string line) {
+    m_lines.push_front(std::move(line));
+}
+
+std::uint32_t SendQueue::lead(std::uint32_t now) const {
+    if (!m_clockSet) {
+        return 0;
+    }
+    const auto ahead = static_cast<std::int32_t>(m_clock - now);
+    return ahead > 0 ? static_cast<std::uint32_t>(ahead) : 0;
+}
+
+std::vector<std::string> SendQueue::take(std::uint32_t now) {
+    std::vector<std::string> out;
+    while (!m_lines.empty() && lead(now) <= kMaxLeadMs) {
+        const std::uint32_t start = lead(now) == 0 ? now : m_clock;
+        m_clock = start + costOf(m_lines.front());
+        m_clockSet = true;
+        out.push_back(std::move(m_lines.front()));
+        m_lines.pop_front();
+    }
+    return out;
+}
+
+std::optional<std::uint32_t> SendQueue::waitMs(std::uint32_t now) const {
+    if (m_lines.empty()) {
+        return std::nullopt;
+    }
+    const std::uint32_t ahead = lead(now);
+    return ahead <= kMaxLeadMs ? 0 : ahead - kMaxLeadMs;
+}
+
+void SendQueue::reset() {
+    m_lines.clear();
+    m_clockSet = false;
+}
+
+} // namespace irc

@@ -1,0 +1,427 @@
+#pragma once
+
+// Helpers of the integration tests of the IRC bot: a real ngircd started on
+// a free loopback port (in plain text and with TLS), an IRC client of the
+// test's own that watches a channel, and a scripted server for the
+// exchanges ngircd does not have (the ircu family's cookie and flood rule,
+// SASL).
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace irctest {
+
+// A TCP port on 127.0.0.1 that nobody listens on now.
+inline quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        ADD_FAILURE() << "no free port";
+        return 0;
+    }
+    return probe.serverPort();
+}
+
+// Whether something accepts connections on the port.
+inline bool accepts(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    const bool ok = socket.waitForConnected(200);
+    socket.abort();
+    return ok;
+}
+
+inline QString findProgram(const QString& name) {
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty()) {
+        found = QStandardPaths::findExecutable(
+            name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
+    }
+    return found;
+}
+
+// A self-signed certificate for "localhost" and 127.0.0.1, made with
+// openssl in the folder, and its SHA-256 fingerprint as the bot shows it.
+struct Certificate {
+    QString certFile;
+    QString keyFile;
+    std::string fingerprint;
+};
+
+inline Certificate makeCertificate(const QString& folder) {
+    Certificate c{folder + QStringLiteral("/cert.pem"), folder + QStringLiteral("/key.pem"), {}};
+    const QString openssl = findProgram(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        ADD_FAILURE() << "openssl not found: install the Debian package openssl";
+        return c;
+    }
+    QProcess make;
+    make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                         QStringLiteral("-keyout"), c.keyFile, QStringLiteral("-out"), c.certFile,
+                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                         QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                         QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0) {
+        ADD_FAILURE() << "openssl req failed: " << make.readAllStandardError().toStdString();
+        return c;
+    }
+    QProcess print;
+    print.start(openssl, {QStringLiteral("x509"), QStringLiteral("-in"), c.certFile,
+                          QStringLiteral("-noout"), QStringLiteral("-fingerprint"),
+                          QStringLiteral("-sha256")});
+    print.waitForFinished(10000);
+    // "sha256 Fingerprint=AB:CD:..."
+    const QByteArray out = print.readAllStandardOutput().trimmed();
+    c.fingerprint = out.mid(out.indexOf('=') + 1).toUpper().toStdString();
+    // The server may run as nobody: it must be able to read both.
+    QFile::setPermissions(c.keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile::setPermissions(c.certFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    return c;
+}
+
+// A real ngircd on 127.0.0.1: plain on `port`, TLS on `tlsPort` when a
+// certificate is given. Started as the test's own user; as root ngircd
+// switches to nobody, so its folder is open to everybody.
+class Ngircd {
+public:
+    Ngircd() {
+        QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ReadOther |
+                                                   QFile::WriteOther | QFile::ExeOther);
+    }
+    ~Ngircd() { stop(); }
+    Ngircd(const Ngircd&) = delete;
+    Ngircd& operator=(const Ngircd&) = delete;
+
+    [[nodiscard]] QString folder() const { return m_folder.path(); }
+
+    // Writes the configuration and starts the server; true once it accepts
+    // connections. pingSeconds: how long a quiet client waits for the
+    // server's PING.
+    bool start(quint16 port, int pingSeconds, const Certificate* tls = nullptr,
+               quint16 tlsPort = 0) {
+        m_port = port;
+        QString conf = QStringLiteral("[Global]\nName = irc.test.local\nInfo = Skarvell test\n"
+                                      "AdminInfo1 = test\nAdminInfo2 = test\nAdminEMail = t@t\n"
+                                      "Listen = 127.0.0.1\nPorts = %1\nPidFile = %2/ngircd.pid\n"
+                                      "MotdPhrase = Skarvell test server\n"
+                                      "[Limits]\nPingTimeout = %3\nPongTimeout = 20\n"
+                                      "MaxNickLength = 30\n"
+                                      "[Options]\nDNS = no\nIdent = no\nPAM = no\n")
+                           .arg(port)
+                           .arg(m_folder.path())
+                           .arg(pingSeconds);
+        if (tls != nullptr) {
+            conf += QStringLiteral("[SSL]\nCertFile = %1\nKeyFile = %2\nPorts = %3\n")
+                        .arg(tls->certFile, tls->keyFile)
+                        .arg(tlsPort);
+        }
+        const QString path = m_folder.path() + QStringLiteral("/ngircd.conf");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        file.write(conf.toUtf8());
+        file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        const QString program = findProgram(QStringLiteral("ngircd"));
+        if (program.isEmpty()) {
+            ADD_FAILURE() << "ngircd not found: install the Debian package ngircd";
+            return false;
+        }
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->start(program, {QStringLiteral("-n"), QStringLiteral("-f"), path});
+        if (!m_process->waitForStarted(5000)) {
+            return false;
+        }
+        return QTest::qWaitFor(
+            [&] { return accepts(port) && (tls == nullptr || accepts(tlsPort)); }, 30000);
+    }
+
+    void stop() {
+        if (!m_process) {
+            return;
+        }
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+        // The port is free again once nothing accepts on it.
+        (void)QTest::qWaitFor([&] { return !accepts(m_port); }, 5000);
+    }
+
+    [[nodiscard]] QString output() const {
+        return m_process ? QString::fromUtf8(m_process->readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+};
+
+// A line-based IRC peer on a socket: a client of the test's own, or one
+// connection accepted by a scripted server. It keeps every line received.
+class LinePeer {
+public:
+    explicit LinePeer(QTcpSocket* socket) : m_socket(socket) {
+        QObject::connect(m_socket, &QIODevice::readyRead, m_socket, [this] { read(); });
+    }
+
+    void send(const std::string& line) {
+        m_socket->write(QByteArray::fromStdString(line + "\r\n"));
+        m_socket->flush();
+    }
+    [[nodiscard]] const std::vector<std::string>& lines() const { return m_lines; }
+    [[nodiscard]] QTcpSocket& socket() { return *m_socket; }
+    // Waits until a received line contains the text; false at the deadline.
+    bool waitFor(const std::string& text, int ms) {
+        return QTest::qWaitFor([&] { return has(text); }, ms);
+    }
+    [[nodiscard]] bool has(const std::string& text) const {
+        for (const std::string& line : m_lines) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Runs for every line as it arrives.
+    std::function<void(const std::string&)> onLine;
+
+private:
+    void read() {
+        m_buffer += m_socket->readAll().toStdString();
+        for (std::size_t end = m_buffer.find('\n'); end != std::string::npos;
+             end = m_buffer.find('\n')) {
+            std::string line = m_buffer.substr(0, end);
+            m_buffer.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            m_lines.push_back(line);
+            if (onLine) {
+                onLine(line);
+            }
+        }
+    }
+
+    QTcpSocket* m_socket;
+    std::string m_buffer;
+    std::vector<std::string> m_lines;
+};
+
+// A client of the test's own that registers, answers PING and joins a
+// channel, to see what the channel receives and to speak in it.
+class Watcher {
+public:
+    explicit Watcher(std::string nick) : m_nick(std::move(nick)), m_peer(&m_socket) {
+        m_peer.onLine = [this](const std::string& line) {
+            if (line.rfind("PING ", 0) == 0) {
+                m_peer.send("PONG " + line.substr(5));
+            }
+        };
+    }
+
+    bool connectTo(quint16 port, const std::string& channel) {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!m_socket.waitForConnected(5000)) {
+            return false;
+        }
+        m_peer.send("NICK " + m_nick);
+        m_peer.send("USER watcher 0 * :Skarvell test watcher");
+        if (!m_peer.waitFor(" 001 ", 10000)) {
+            return false;
+        }
+        m_peer.send("JOIN " + channel);
+        return m_peer.waitFor(" 366 ", 10000);
+    }
+    void say(const std::string& target, const std::string& text) {
+        m_peer.send("PRIVMSG " + target + " :" + text);
+    }
+    // The texts of the PRIVMSGs from `from` to `target`, in order.
+    [[nodiscard]] std::vector<std::string> messages(const std::string& from,
+                                                    const std::string& target) const {
+        std::vector<std::string> out;
+        const std::string head = ":" + from + "!";
+        const std::string middle = " PRIVMSG " + target + " :";
+        for (const std::string& line : m_peer.lines()) {
+            const std::size_t at = line.find(middle);
+            if (line.rfind(head, 0) == 0 && at != std::string::npos) {
+                out.push_back(line.substr(at + middle.size()));
+            }
+        }
+        return out;
+    }
+    LinePeer& peer() { return m_peer; }
+
+private:
+    std::string m_nick;
+    QTcpSocket m_socket;
+    LinePeer m_peer;
+};
+
+// A server of the test's own: listens on 127.0.0.1, and hands each line a
+// client sends to the script, with the connection to answer on.
+class ScriptedServer {
+public:
+    using Script = std::function<void(LinePeer&, const std::string&)>;
+
+    explicit ScriptedServer(Script script) : m_script(std::move(script)) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                auto peer = std::make_unique<LinePeer>(socket);
+                LinePeer* raw = peer.get();
+                peer->onLine = [this, raw](const std::string& line) { m_script(*raw, line); };
+                m_peers.push_back(std::move(peer));
+            }
+        });
+    }
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    [[nodiscard]] std::vector<std::unique_ptr<LinePeer>>& peers() { return m_peers; }
+
+private:
+    QTcpServer m_server;
+    Script m_script;
+    std::vector<std::unique_ptr<LinePeer>> m_peers;
+};
+
+// A server that behaves as those of the ircu family do (Debian's
+// ircd-ircu cannot start: see IrcBotTest.cpp): a PING with a cookie before
+// the welcome, which comes only after "PONG :cookie"; and the flood rule.
+// Every line parsed adds 2 s plus 1 s per 120 bytes to the client's clock;
+// no line is parsed while that clock runs 10 s or more ahead of now; more
+// than 1024 bytes waiting unparsed close the connection with "Excess Flood".
+// It keeps every line it parsed, and sends a PING of its own every
+// pingSeconds.
+class IrcuLikeServer {
+public:
+    explicit IrcuLikeServer(int pingSeconds) : m_pingMs(pingSeconds * 1000) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_client = socket;
+                m_unparsed.clear();
+                m_registered = false;
+                m_clockMs = m_time.elapsed();
+                m_lastPingMs = m_time.elapsed();
+                QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket] {
+                    m_unparsed += socket->readAll().toStdString();
+                    if (m_unparsed.size() > 1024) {
+                        excessFlood = true;
+                        reply("ERROR :Closing Link: bot[127.0.0.1] (Excess Flood)");
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    parse();
+                });
+            }
+        });
+        m_time.start();
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
+            parse();
+            if (m_registered && m_time.elapsed() - m_lastPingMs >= m_pingMs) {
+                m_lastPingMs = m_time.elapsed();
+                reply("PING :test.ircu.local");
+                ++pingsSent;
+            }
+        });
+        m_tick.start(50);
+    }
+
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+
+    std::vector<std::string> parsed; // in the order parsed
+    bool excessFlood = false;
+    bool joinedBeforeWelcome = false;
+    int pingsSent = 0;
+    int pongsForPings = 0;
+
+private:
+    void reply(const std::string& line) {
+        if (m_client) {
+            m_client->write(QByteArray::fromStdString(line + "\r\n"));
+        }
+    }
+
+    void parse() {
+        for (;;) {
+            const qint64 now = m_time.elapsed();
+            const std::size_t end = m_unparsed.find('\n');
+            if (end == std::string::npos || m_clockMs - now >= 10000) {
+                return;
+            }
+            std::string line = m_unparsed.substr(0, end);
+            m_unparsed.erase(0, end + 1);
+            m_clockMs =
+                std::max(m_clockMs, now) + (2 + static_cast<qint64>(line.size() + 1) / 120) * 1000;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            parsed.push_back(line);
+            take(line);
+        }
+    }
+
+    void take(const std::string& line) {
+        const std::string command = line.substr(0, line.find(' '));
+        if (command == "NICK") {
+            m_nick = line.substr(5);
+            if (!m_registered) {
+                reply("PING :" + m_cookie);
+            }
+        } else if (command == "PONG") {
+            if (!m_registered && line == "PONG :" + m_cookie) {
+                m_registered = true;
+                reply(":test.ircu.local 001 " + m_nick + " :Welcome to the ircu test network");
+                reply(":test.ircu.local 005 " + m_nick +
+                      " MAXCHANNELS=20 NICKLEN=15 :are supported by this server");
+            } else if (m_registered && line == "PONG :test.ircu.local") {
+                ++pongsForPings;
+            }
+        } else if (!m_registered && command != "USER") {
+            if (command == "JOIN" || command == "join") {
+                joinedBeforeWelcome = true;
+            }
+            reply(":test.ircu.local 451 * :Register first.");
+        } else if (command == "JOIN" || command == "join") {
+            reply(":" + m_nick + "!bot@127.0.0.1 JOIN " + line.substr(5));
+        }
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    QElapsedTimer m_time;
+    QTimer m_tick;
+    qint64 m_pingMs;
+    qint64 m_clockMs = 0;
+    qint64 m_lastPingMs = 0;
+    std::string m_unparsed;
+    std::string m_nick;
+    std::string m_cookie = "4F2B9A1C";
+    bool m_registered = false;
+};
+
+} // namespace irctest

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev libgif-dev
     libgtest-dev libgmock-dev
     libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth imagemagick
     ngircd qstat
     desktop-file-utils

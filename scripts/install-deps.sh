@@ -13,6 +13,7 @@ packages=(
     libfreetype-dev fonts-dejavu-core fonts-droid-fallback
     libgtest-dev libgmock-dev
     libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth imagemagick chromium
     dbus at-spi2-core python3-pyatspi
     ngircd openssl qstat

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors and runs
 # every test; then builds the core and its unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them; then builds
+# the fuzz targets with clang and runs each for a bounded number of inputs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -19,3 +20,10 @@ SKARVELL_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" \
     -DSKARVELL_WERROR=ON -DSKARVELL_GUI=OFF -DSKARVELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j 2 --timeout 300 -L 'unit|lab'
+
+echo "== fuzz targets (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer), a bounded run each"
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DSKARVELL_FUZZ=ON -DSKARVELL_WERROR=ON \
+    -DSKARVELL_GUI=OFF -DSKARVELL_TESTS=OFF -DSKARVELL_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build-fuzz" -j "$(nproc)" --target fuzz_targets
+ctest --test-dir "$root/build-fuzz" --output-on-failure -j 2 -L fuzz

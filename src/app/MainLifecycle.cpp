@@ -76,6 +76,9 @@ void TQueryMain::ApplySettings() {
     favouriteServers.applySettings(ports[0]);
     // The server list at start.
     if (settings.qryMasterOnStartup) {
+        // A query under way asked the old address: "Query masterserver"
+        // would only end it.
+        serverList.master->cancelQuery();
         actQueryMaster.execute();
     } else if (settings.LoadListOnStartup) {
         actOpenServers.execute();

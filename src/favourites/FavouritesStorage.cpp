@@ -1,5 +1,7 @@
 #include "favourites/FavouritesStorage.h"
 
+#include "toolkit/Ascii.h"
+
 #include <algorithm>
 #include <string>
 
@@ -19,6 +21,14 @@ std::size_t slotIndex(std::int32_t i) {
     return static_cast<std::size_t>(i);
 }
 
+// Stores a value read from the file. A value cut to its field may end in a
+// blank, which the file could not give back once it is written again.
+template <std::size_t N> void store(tk::FixedText<N>& field, std::string_view value) {
+    field = value;
+    const std::string kept = field.str();
+    field = tk::trimmed(kept);
+}
+
 } // namespace
 
 std::int32_t readFavourites(const tk::IniFile& ini, FavouriteSlots& slots) {
@@ -29,9 +39,9 @@ std::int32_t readFavourites(const tk::IniFile& ini, FavouriteSlots& slots) {
     end = std::min(end, kMaxEnd);
     for (std::int32_t i = 1; i < end; ++i) {
         query::ServerEntry& slot = slots[slotIndex(i)];
-        slot.hostname = ini.readString(kFavouritesSection, indexedKey("FavHost", i), "0");
-        slot.address = ini.readString(kFavouritesSection, indexedKey("FavIP", i), "0");
-        slot.hostport = ini.readString(kFavouritesSection, indexedKey("FavPort", i), "0");
+        store(slot.hostname, ini.readString(kFavouritesSection, indexedKey("FavHost", i), "0"));
+        store(slot.address, ini.readString(kFavouritesSection, indexedKey("FavIP", i), "0"));
+        store(slot.hostport, ini.readString(kFavouritesSection, indexedKey("FavPort", i), "0"));
         slot.responded = false;
         slot.ping = kNoResponsePing;
         slot.gametype = "No response";

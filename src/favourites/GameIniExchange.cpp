@@ -145,6 +145,10 @@ void GameIniExchange::actImportINIExecute() {
         const tk::IniFile ini = tk::IniFile::fromBytes(*content->bytes);
         for (const std::string& text : readGameEntries(ini, "")) {
             const GameEntry parsed = parseGameEntry(text);
+            // An empty entry, or a name alone, is no server to add.
+            if (!hasGameAddress(parsed.address)) {
+                continue;
+            }
             query::ServerEntry entry;
             entry.hostname = parsed.name;
             entry.address = parsed.address;

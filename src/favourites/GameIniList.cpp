@@ -1,6 +1,7 @@
 #include "favourites/GameIniList.h"
 
 #include "query/QueryPort.h"
+#include "toolkit/Ascii.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
@@ -17,9 +18,18 @@ std::string entryKey(std::int32_t index) {
     return "Favorites[" + std::to_string(index) + "]";
 }
 
-std::string withoutBackslashes(std::string_view text) {
-    std::string s(text);
-    std::erase(s, '\\');
+// A text as an entry's field holds it: without backslashes, which would
+// split the entry in the wrong places, and with line breaks as the blanks
+// the ini writes for them. The export looks for a favourite's fields in
+// this form, so that it finds the entries it wrote itself.
+std::string entryField(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\\') {
+            s += c == '\r' || c == '\n' ? ' ' : c;
+        }
+    }
     return s;
 }
 
@@ -29,8 +39,8 @@ std::string queryPortText(const query::ServerEntry& favourite) {
 }
 
 bool lists(std::string_view entry, const query::ServerEntry& favourite) {
-    const std::string address = withoutBackslashes(favourite.address);
-    return !address.empty() && entry.find(address) != std::string_view::npos &&
+    const std::string address = entryField(favourite.address);
+    return hasGameAddress(address) && entry.find(address) != std::string_view::npos &&
            entry.find(queryPortText(favourite)) != std::string_view::npos;
 }
 
@@ -58,9 +68,13 @@ GameEntry parseGameEntry(std::string_view text) {
     return entry;
 }
 
+bool hasGameAddress(std::string_view address) {
+    return !tk::trimmed(entryField(address)).empty();
+}
+
 std::string gameEntryText(const query::ServerEntry& favourite) {
-    return withoutBackslashes(favourite.hostname) + "\\" + withoutBackslashes(favourite.address) +
-           "\\" + queryPortText(favourite);
+    return entryField(favourite.hostname) + "\\" + entryField(favourite.address) + "\\" +
+           queryPortText(favourite);
 }
 
 std::vector<std::string> readGameEntries(const tk::IniFile& ini, std::string_view missing) {
@@ -89,7 +103,10 @@ ExportCount addMissingFavourites(tk::IniFile& ini, const FavouriteSlots& slots,
     ExportCount count;
     std::int32_t next = shownCount(ini);
     for (std::size_t slot = 1; slot < end; ++slot) {
-        if (listed[slot]) {
+        // An entry without an address leads the game nowhere, and none of
+        // the game's entries could ever list it: it would be added again at
+        // every export.
+        if (listed[slot] || !hasGameAddress(slots[slot].address)) {
             continue;
         }
         if (next >= kGameFavouriteSlots) {

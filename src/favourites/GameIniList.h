@@ -41,10 +41,15 @@ struct GameEntry {
 // port that is not a number counts as 7778.
 [[nodiscard]] GameEntry parseGameEntry(std::string_view text);
 
+// Whether an address is one that an entry can hold: something besides
+// blanks, backslashes and line breaks. Entries and favourites without one
+// are exchanged in neither direction.
+[[nodiscard]] bool hasGameAddress(std::string_view address);
+
 // The entry the export writes for a favourite: "name\address\queryport",
 // the query port being the game port + 1 (7778 for a game port that is not a
 // number). Backslashes in the name and address are left out, as they would
-// split the entry in the wrong places.
+// split the entry in the wrong places, and line breaks become blanks.
 [[nodiscard]] std::string gameEntryText(const query::ServerEntry& favourite);
 
 // The entries the game shows: Favorites[0] to Favorites[FavoriteCount - 1]
@@ -57,15 +62,16 @@ struct ExportCount {
     std::int32_t notWritten = 0; // would not fit into the game's 100 entries
 };
 
-// Appends the favourites (slots 1 to favouriteEnd - 1) that no shown entry
-// lists yet as Favorites[FavoriteCount], Favorites[FavoriteCount + 1], ...
-// in slot order, and sets FavoriteCount to the old count plus the entries
-// written. An entry lists a favourite when it contains both the favourite's
-// address (never an empty one) and its query port anywhere in its text; each
-// entry accounts for one favourite only, the first in slot order that it
-// lists and no earlier entry did. Entries already there are never changed;
-// a key that exists (the game writes empty ones up to Favorites[99]) is
-// replaced in place.
+// Appends the favourites (slots 1 to favouriteEnd - 1) with an address
+// (hasGameAddress) that no shown entry lists yet as
+// Favorites[FavoriteCount], Favorites[FavoriteCount + 1], ... in slot order,
+// and sets FavoriteCount to the old count plus the entries written. An entry
+// lists a favourite when it contains both the favourite's address and its
+// query port anywhere in its text; each entry accounts for one favourite
+// only, the first in slot order that it lists and no earlier entry did.
+// Entries already there are never changed; a key that exists (the game
+// writes empty ones up to Favorites[99]) is replaced in place. A second
+// export of the same favourites changes nothing.
 ExportCount addMissingFavourites(tk::IniFile& ini, const FavouriteSlots& slots,
                                  std::int32_t favouriteEnd);
 

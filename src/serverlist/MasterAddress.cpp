@@ -1,20 +1,19 @@
 #include "serverlist/MasterAddress.h"
 
+#include "toolkit/Ascii.h"
 #include "toolkit/Number.h"
 
 namespace serverlist {
 
 MasterAddress splitMasterserverURI(std::string_view uri) {
     MasterAddress out;
+    uri = tk::trimmed(uri);
     const auto colon = uri.find(':');
-    std::string_view portText;
+    out.host = std::string(tk::trimmed(uri.substr(0, colon)));
     if (colon == std::string_view::npos) {
-        portText = uri.substr(0, 5);
-    } else {
-        out.host = std::string(uri.substr(0, colon));
-        portText = uri.substr(colon + 1, 5);
+        return out; // a host alone: the master's usual port
     }
-    const auto port = tk::parseInt(portText);
+    const auto port = tk::parseInt(tk::trimmed(uri.substr(colon + 1)).substr(0, 5));
     if (port && *port > 0 && *port <= 65535) {
         out.port = static_cast<std::uint16_t>(*port);
     }

@@ -14,9 +14,9 @@ struct MasterAddress {
     std::uint16_t port = kDefaultMasterPort;
 };
 
-// Splits "host:port" at the first colon; the port is read from at most five
-// characters and falls back to 28900 when they give no TCP port. A text
-// without a colon gives an empty host and a port read from its start.
+// Splits "host:port" at the first colon, blanks around either part dropped;
+// the port is read from at most five characters and falls back to 28900 when
+// they give no TCP port. A host without ":port" uses 28900.
 [[nodiscard]] MasterAddress splitMasterserverURI(std::string_view uri);
 
 } // namespace serverlist

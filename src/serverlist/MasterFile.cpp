@@ -22,24 +22,29 @@ std::string writeError(const fs::path& path, const std::string& reason) {
     return "Cannot write file \"" + path.string() + "\": " + reason;
 }
 
+// Line ends and blanks after the last entry; the list ends before them.
+constexpr std::string_view kTrailing = " \t\r\n";
+
+// The lines joined by CR LF, whatever ended them in the file; what follows
+// the last entry is left out, so that saving adds the one line end the file
+// had.
 std::string joinLines(std::string_view bytes) {
     std::string out;
-    out.reserve(bytes.size() + 2);
+    out.reserve(bytes.size());
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end = bytes.find_first_of("\r\n", start);
+        out.append(bytes.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) {
-            out.append(bytes.substr(start));
-            out += "\r\n";
             break;
         }
-        out.append(bytes.substr(start, end - start));
         out += "\r\n";
         start = end + 1;
         if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') {
             ++start;
         }
     }
+    out.erase(out.find_last_not_of(kTrailing) + 1);
     return out;
 }
 

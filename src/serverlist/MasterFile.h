@@ -18,7 +18,10 @@ struct MasterFileText {
 };
 
 // Reads the file as lines (ended by CR LF, LF or CR; a last line may lack
-// its end) and joins them, each followed by CR LF.
+// its end) and joins them with CR LF; line ends and blanks at the end of the
+// file are left out. Reading what writeMasterFile wrote gives the text it
+// was given back (without what trailed it), so saving an opened list writes
+// the same bytes again, however often.
 [[nodiscard]] MasterFileText readMasterFile(const std::filesystem::path& path);
 
 // Replaces the file with reply followed by CR LF, atomically: the old file

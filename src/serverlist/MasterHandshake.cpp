@@ -1,7 +1,8 @@
 #include "serverlist/MasterHandshake.h"
 
-#include "serverlist/MasterReply.h"
 #include "serverlist/Validate.h"
+
+#include <algorithm>
 
 namespace serverlist {
 
@@ -23,23 +24,13 @@ Greeting readGreeting(std::string_view data) {
         return Greeting{};
     }
     const std::string_view after = data.substr(kSecureGreeting.size());
-    const std::size_t end = after.find('\\');
-    if (end == std::string_view::npos) {
-        if (after.size() < kChallengeLength) {
-            return incomplete();
-        }
-        return Greeting{Greeting::Kind::Secure, std::string(after), data.size()};
+    const std::string_view challenge =
+        after.substr(0, std::min(after.find('\\'), kChallengeLength));
+    if (challenge.size() == after.size() && challenge.size() < kChallengeLength) {
+        return incomplete(); // more letters, or the backslash after them, may follow
     }
-    Greeting g{Greeting::Kind::Secure, std::string(after.substr(0, end)),
-               kSecureGreeting.size() + end};
-    const std::string_view tail = data.substr(g.length);
-    if (tail.starts_with(kEndMarker)) {
-        g.length += kEndMarker.size();
-    } else if (kEndMarker.starts_with(tail)) {
-        // "\fin" may be the start of the greeting's "\final\".
-        return incomplete();
-    }
-    return g;
+    return Greeting{Greeting::Kind::Secure, std::string(challenge),
+                    kSecureGreeting.size() + challenge.size()};
 }
 
 std::string greetingAnswer(std::string_view challenge) {

@@ -20,15 +20,18 @@ struct Greeting {
     enum class Kind {
         Incomplete, // could still become a greeting: wait for more
         None,       // not a greeting
-        Secure      // a whole greeting
+        Secure      // a greeting whose challenge is known
     };
     Kind kind = Kind::None;
     std::string challenge;  // Secure only
-    std::size_t length = 0; // Secure only: the greeting's bytes, "\final\" included
+    std::size_t length = 0; // Secure only: the greeting's bytes up to the end of its challenge
 };
 
 // Reads a greeting from the start of data. The challenge runs to the next
-// backslash; without one it is taken as complete from six characters on.
+// backslash, and is complete at six characters without one; so the result
+// for the first bytes of a stream is Incomplete or the same as for all of
+// it, wherever the stream is cut. A "\final\" right after the challenge is
+// the greeting's own and no part of the length: it may still be on its way.
 [[nodiscard]] Greeting readGreeting(std::string_view data);
 
 // The answer to a greeting: the game, the location and the validate text.

@@ -1,8 +1,17 @@
 #include "serverlist/MasterReply.h"
 
+#include "toolkit/Ascii.h"
+
 #include <string>
 
 namespace serverlist {
+
+namespace {
+
+// A list written one entry per line has line ends between its entries.
+constexpr std::string_view kEntryBlanks = " \t\r\n";
+
+} // namespace
 
 int parseMasterReply(std::string_view key, std::string_view text, std::vector<MasterEntry>& list,
                      int count) {
@@ -15,15 +24,15 @@ int parseMasterReply(std::string_view key, std::string_view text, std::vector<Ma
             break;
         }
         const std::string_view rest = text.substr(at + mark.size());
-        const std::string_view entry = rest.substr(0, rest.find('\\'));
+        const std::string_view entry = tk::trimmed(rest.substr(0, rest.find('\\')), kEntryBlanks);
         MasterEntry& e = list[static_cast<std::size_t>(count)];
         const std::size_t colon = entry.find(':');
         if (colon == std::string_view::npos) {
             e.host = std::string_view();
             e.port = entry;
         } else {
-            e.host = entry.substr(0, colon);
-            e.port = entry.substr(colon + 1);
+            e.host = tk::trimmed(entry.substr(0, colon), kEntryBlanks);
+            e.port = tk::trimmed(entry.substr(colon + 1), kEntryBlanks);
         }
         ++count;
         from = at + mark.size() + 1;
@@ -31,11 +40,9 @@ int parseMasterReply(std::string_view key, std::string_view text, std::vector<Ma
     return count;
 }
 
-bool endMarkerArrived(std::string_view before, std::string_view chunk) {
-    const std::size_t keep = kEndMarker.size() - 1;
-    std::string joined(before.substr(before.size() > keep ? before.size() - keep : 0));
-    joined += chunk;
-    return joined.find(kEndMarker) != std::string::npos;
+std::string_view listText(std::string_view reply) {
+    const std::size_t end = reply.find(kEndMarker);
+    return end == std::string_view::npos ? reply : reply.substr(0, end + kEndMarker.size());
 }
 
 } // namespace serverlist

@@ -24,15 +24,16 @@ inline constexpr std::string_view kEndMarker = "\\final\\";
 // Appends the "\key\" entries of text to list from index count on and
 // returns the new count. An entry runs from behind "\key\" to the next
 // backslash (or the end); its host is the part before its first ':' (empty
-// without one), its port the part after it (the whole entry without one).
+// without one), its port the part after it (the whole entry without one),
+// each without the blanks and line ends around it.
 // Entries are neither checked nor merged; fields are cut to their width. The
 // search for the next entry resumes one character past the "\key\" just
 // found. Nothing is written at or beyond list.size().
 [[nodiscard]] int parseMasterReply(std::string_view key, std::string_view text,
                                    std::vector<MasterEntry>& list, int count);
 
-// Whether the end marker lies in chunk or across its start: before holds
-// what came before it, of which only the last few bytes are looked at.
-[[nodiscard]] bool endMarkerArrived(std::string_view before, std::string_view chunk);
+// The list of a reply: its text up to and including its first end marker,
+// all of it without one. Whatever follows the marker is no part of the list.
+[[nodiscard]] std::string_view listText(std::string_view reply);
 
 } // namespace serverlist

@@ -44,7 +44,15 @@ void PingSweep::wire() {
 void PingSweep::start() {
     pingCursor = 0;
     m_awaiting.clear();
+    m_finished = false;
     m_pingtimer.setEnabled(true);
+}
+
+void PingSweep::stop() {
+    m_pingtimer.setEnabled(false);
+    pingCursor = 0;
+    m_awaiting.clear();
+    m_finished = false;
 }
 
 void PingSweep::pingtimerTimer() {
@@ -52,6 +60,7 @@ void PingSweep::pingtimerTimer() {
     m_sweepControls.progPing.setMax(m_master.masterCount);
     if (pingCursor < 0 || pingCursor >= count) {
         m_pingtimer.setEnabled(false);
+        finish();
         return;
     }
     const MasterEntry& entry = m_master.masterList[static_cast<std::size_t>(pingCursor)];
@@ -62,6 +71,24 @@ void PingSweep::pingtimerTimer() {
     }
     m_sweepControls.progPing.setPosition(pingCursor);
     ++pingCursor;
+}
+
+void PingSweep::finish() {
+    m_finished = true;
+    // A full bar, also for an empty list.
+    tk::ProgressBar& bar = m_sweepControls.progPing;
+    bar.setMax(std::max(m_master.masterCount, 1));
+    bar.setPosition(bar.max());
+    m_controls.lblNumServers.setCaption(countCaption());
+}
+
+std::string PingSweep::countCaption() const {
+    std::string caption = "Servers: " + tk::intText(m_records.serverRows) + " of " +
+                          tk::intText(m_master.masterCount);
+    if (m_finished) {
+        caption += " \xE2\x80\x94 done"; // an em dash
+    }
+    return caption;
 }
 
 bool PingSweep::answersOurPing(std::string_view target, const std::string& fromHost,
@@ -105,8 +132,7 @@ void PingSweep::udppingDataReceived(std::string_view datagram, const std::string
 
 void PingSweep::storeAnswer(std::string_view text, std::string_view address, std::int32_t ping) {
     const int slot = ++m_records.serverRows;
-    m_controls.lblNumServers.setCaption("Servers: " + tk::intText(slot) + " of " +
-                                        tk::intText(m_master.masterCount));
+    m_controls.lblNumServers.setCaption(countCaption());
 
     const query::ReplyIndex reply(text);
     query::ServerEntry& entry = m_records.serverList[static_cast<std::size_t>(slot)];
@@ -126,15 +152,22 @@ void PingSweep::storeAnswer(std::string_view text, std::string_view address, std
 }
 
 void PingSweep::actStopMasterExecute() {
+    if (m_master.querying()) {
+        m_master.cancelQuery();
+        return;
+    }
     pingCursor = 0;
+    m_finished = false;
     m_pingtimer.setEnabled(!m_pingtimer.enabled());
     tk::Action& action = m_sweepControls.actStopMaster;
     action.setCaption(action.caption() == kStopCaption ? kContinueCaption : kStopCaption);
 }
 
 void PingSweep::servertableSelectCell(int row) {
+    // The row shows the slot through the table's order: only the slot says
+    // whether it holds an answer.
     const int rows = m_records.serverRows;
-    if (m_records.warRecording || row < 1 || rows == 0 || row > rows) {
+    if (m_records.warRecording || row < m_controls.servertable.fixedRows()) {
         return;
     }
     const int slot = m_controls.servertable.dataRow(row);

@@ -40,13 +40,17 @@ public:
 
     // A new list is complete: sweeps it from its first entry.
     void start();
+    // The list was emptied: the sweep of the old one ends, its pings
+    // unanswered.
+    void stop();
     // One tick: pings the next listed server, or ends the sweep.
     void pingtimerTimer();
     // One datagram on the ping socket.
     void udppingDataReceived(std::string_view datagram, const std::string& fromHost,
                              std::uint16_t fromPort);
     // "Stop querying" / "Continue querying": switches the sweep off or on,
-    // from the first entry either way.
+    // from the first entry either way. While the master is being asked for
+    // a list, "Stop querying" ends that query instead.
     void actStopMasterExecute();
     // A row of the table was selected (display row): watches its server.
     void servertableSelectCell(int row);
@@ -62,6 +66,10 @@ private:
     [[nodiscard]] bool answersOurPing(std::string_view target, const std::string& fromHost,
                                       std::uint16_t fromPort);
     void storeAnswer(std::string_view text, std::string_view address, std::int32_t ping);
+    // The sweep reached the end of the list.
+    void finish();
+    // "Servers: k of n", and that the sweep is over once it is.
+    [[nodiscard]] std::string countCaption() const;
 
     tk::Platform& m_platform;
     tk::Timer& m_pingtimer;
@@ -74,6 +82,8 @@ private:
     // their ping named in its echo: one answer per ping is taken, and finding
     // it does not grow with the list.
     std::unordered_multimap<std::string, int> m_awaiting;
+    // The sweep went through the whole list; answers may still come.
+    bool m_finished = false;
 };
 
 // The port of a master entry: its text read as a decimal number, the

@@ -18,6 +18,7 @@ void ServerList::wire(query::ServerRecords& records, ServerListControls controls
     sweep.emplace(m_platform, pingtimer, udpping, *master, records, controls, sweepControls);
     sweep->wire();
     master->onListComplete = [this] { sweep->start(); };
+    master->onListEmptied = [this] { sweep->stop(); };
 }
 
 void ServerList::applySettings(const cfg::SettingsBlock& settings, std::uint16_t localPort) {

@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "settings/SettingsFields.h"
+#include "toolkit/Ascii.h"
 
 #include <fstream>
 #include <string>
@@ -52,9 +53,14 @@ void readSettings(const tk::IniFile& ini, SettingsBlock& s) {
         case FieldKind::Number:
             field.number(s) = ini.readInteger(field.section, field.key, field.numberOf(defaults));
             break;
-        case FieldKind::Text:
+        case FieldKind::Text: {
             field.setText(s, ini.readString(field.section, field.key, field.text(defaults)));
+            // A value cut to its field may end in a blank, which the file
+            // could not give back once it is written again.
+            const std::string kept(field.text(s));
+            field.setText(s, tk::trimmed(kept));
             break;
+        }
         }
     }
 }

@@ -211,7 +211,10 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     if (!at) {
         return std::nullopt;
     }
-    return std::string(parseLine(lineText(m_marks[*at].start)).value);
+    // A CR inside a value reads as the blank that writing it would make, so
+    // that a value read and written back reads the same.
+    const std::string text = oneLine(parseLine(lineText(m_marks[*at].start)).value);
+    return std::string(trimmed(text));
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,

@@ -56,7 +56,8 @@ public:
     // The names of the section's keys in file order, repeats included.
     [[nodiscard]] std::vector<std::string> sectionKeys(std::string_view section) const;
 
-    // The value with blanks around it dropped; nullopt when the key is missing.
+    // The value with blanks around it dropped, and a CR inside it read as a
+    // blank (as writing it would make it); nullopt when the key is missing.
     [[nodiscard]] std::optional<std::string> value(std::string_view section,
                                                    std::string_view key) const;
     [[nodiscard]] std::string readString(std::string_view section, std::string_view key,

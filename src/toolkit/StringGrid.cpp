@@ -230,6 +230,25 @@ void StringGrid::sort() {
     layoutChanged.notify();
 }
 
+void StringGrid::clearSort() {
+    bool unsorted = m_sortColumn < 0 && m_sortAscending;
+    for (std::size_t r = 0; unsorted && r < m_map.size(); ++r) {
+        unsorted = m_map[r] == static_cast<int>(r);
+    }
+    if (unsorted) {
+        return;
+    }
+    const int selectedData = dataRow(m_selectedRow);
+    std::iota(m_map.begin(), m_map.end(), 0);
+    rebuildInverse();
+    m_sortColumn = -1;
+    m_sortAscending = true;
+    if (selectedData >= 0) {
+        m_selectedRow = displayRow(selectedData);
+    }
+    layoutChanged.notify();
+}
+
 int StringGrid::colWidth(int col) const {
     if (col < 0 || col >= m_colCount) {
         return 0;

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] SortMode sortMode() const { return m_sortMode; }
     void toggleSort(int col);
     void sort();
+    // Unsorted again, as a new grid: every row shows its data row, no column
+    // is the sort column, and the next toggleSort sorts descending.
+    void clearSort();
     [[nodiscard]] int sortColumn() const { return m_sortColumn; }
     [[nodiscard]] bool sortAscending() const { return m_sortAscending; }
 

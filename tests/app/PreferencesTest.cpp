@@ -541,6 +541,29 @@ TEST(Preferences, AFirstLocalPortOutOfRangeIsRefusedWithAMessage) {
     EXPECT_FALSE(w.written());
 }
 
+TEST(Preferences, ConfirmingWhileTheMasterIsAskedAsksItsNewAddress) {
+    MainWindow w;
+    fake::writeFile(
+        w.folder.file("skarvell.ini"),
+        "[Settings]\r\nqryMasterOnStartup=1\r\nMasterserverURI=old.example.org:28901\r\n");
+    auto& m = w.start();
+    const fake::FakeTcpDriver& tcp = *w.platform.tcp.at(&m.serverList.mastercon);
+    ASSERT_EQ(tcp.opens, 1);
+    ASSERT_TRUE(m.serverList.master->querying());
+
+    // A master address without a port uses the master's usual one.
+    w.answer(tk::ModalResult::Ok,
+             [](app::TfrmPref& p) { p.pref_MasterserverURI.setText("list.example.org"); });
+    m.actPreferences.execute();
+    EXPECT_EQ(tcp.closes, 1);
+    EXPECT_EQ(tcp.opens, 2);
+    EXPECT_EQ(tcp.openedHost, "list.example.org");
+    EXPECT_EQ(tcp.openedPort, 28900);
+    EXPECT_TRUE(m.serverList.master->querying());
+    EXPECT_EQ(m.lblNumServers.caption(), "Connecting to list.example.org:28900\xE2\x80\xA6");
+    EXPECT_TRUE(w.platform.messages.empty());
+}
+
 TEST(Preferences, AFailedWriteIsReportedAndTheSettingsApplyAllTheSame) {
     MainWindow w;
     // A folder where the file should be: it can be neither read nor written.

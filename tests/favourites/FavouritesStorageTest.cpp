@@ -138,6 +138,24 @@ TEST_F(FavouritesStorage, LongTextsAreCutToTheirFields) {
     EXPECT_EQ(slot.hostport, std::string(5, '7'));
 }
 
+TEST_F(FavouritesStorage, ATextCutToItsFieldReadsTheSameAfterItIsSaved) {
+    // Cut at the field's width, or at a zero byte, a text may end in a blank
+    // that the file cannot give back: it is dropped when it is read.
+    writeFile(m_path, "[Favorites]\r\nFavHost[1]=" + std::string(126, 'n') +
+                          " tail\r\nFavIP[1]=" + "192.0.2.1 " + std::string(1, '\0') +
+                          "x\r\nFavPort[1]=7777\r\nFavCount=2\r\n");
+    ASSERT_EQ(favourites::readFavourites(m_path, *m_records), 2);
+    const query::ServerEntry read = m_records->favourites[1];
+    EXPECT_EQ(read.hostname, std::string(126, 'n'));
+    EXPECT_EQ(read.address, "192.0.2.1");
+
+    m_records->favouriteEnd = 2;
+    ASSERT_TRUE(favourites::writeFavourites(m_path, *m_records));
+    ASSERT_EQ(favourites::readFavourites(m_path, *m_records), 2);
+    EXPECT_EQ(m_records->favourites[1].hostname, read.hostname);
+    EXPECT_EQ(m_records->favourites[1].address, read.address);
+}
+
 TEST_F(FavouritesStorage, ServerNameCannotPlantKeys) {
     setFavourite(m_records->favourites[1], "x\r\n[Settings]\r\nUTDir=C:\\evil", "192.0.2.1",
                  "7777");

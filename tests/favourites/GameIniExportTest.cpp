@@ -119,11 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Five", "192.0.2.5", "7777"}},
                    "[UBrowser.UBrowserFavoritesFact]\nFavoriteCount=1\n"
                    "Favorites[0]=Five\\192.0.2.5\\7778\n"},
-        ExportCase{"EmptyAddressIsNeverListed",
+        // An entry without an address leads the game nowhere.
+        ExportCase{"FavouritesWithoutAddressAreNeverExported",
                    "[UBrowser.UBrowserFavoritesFact]\nFavoriteCount=1\nFavorites[0]=\\\\7778\n",
-                   {{"Blank", "", "7777"}},
+                   {{"Blank", "", "7777"},
+                    {"Blanks", "  ", "7777"},
+                    {"Slash", "\\", "7777"},
+                    {"New", "198.51.100.7", "7777"}},
                    "[UBrowser.UBrowserFavoritesFact]\nFavoriteCount=2\nFavorites[0]=\\\\7778\n"
-                   "Favorites[1]=Blank\\\\7778\n"},
+                   "Favorites[1]=New\\198.51.100.7\\7778\n"},
         // One entry stands for one favourite: the second copy of a server
         // gets an entry of its own, once.
         ExportCase{"SameServerTwice",
@@ -149,33 +153,39 @@ INSTANTIATE_TEST_SUITE_P(
             "exported."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameIniExchangeTest, ExportingTwiceWritesOnlyFavouritesWithoutAddressAgain) {
+TEST_F(GameIniExchangeTest, ASecondExportOfTheSameListChangesNothing) {
     writeFile(iniPath, kGameIni);
-    addFavourites({{"My server", "192.0.2.10", "7777"}, {"Twin", "192.0.2.10", "7777"}});
+    // Twins, a favourite without an address, and texts with line breaks
+    // (written as blanks) and backslashes (left out).
+    addFavourites({{"My server", "192.0.2.10", "7777"},
+                   {"Twin", "192.0.2.10", "7777"},
+                   {"No address", "", "7777"},
+                   {"Two\nlines", "192.0.2.30\r\n", "7777"},
+                   {"Back\\slash", "192.0.2.40\\", "x"}});
     exchange.actExportINIExecute();
     const std::string once = readFile(iniPath);
-    ASSERT_NE(once, kGameIni);
+    std::string expected =
+        replacedOnce(std::string(kGameIni), "FavoriteCount=2", "FavoriteCount=6");
+    expected = replacedOnce(expected, "Favorites[2]=", "Favorites[2]=My server\\192.0.2.10\\7778");
+    expected = replacedOnce(expected, "Favorites[3]=", "Favorites[3]=Twin\\192.0.2.10\\7778");
+    expected = replacedOnce(expected, "; where",
+                            "Favorites[4]=Two lines\\192.0.2.30  \\7778\n"
+                            "Favorites[5]=Backslash\\192.0.2.40\\7778\n; where");
+    EXPECT_EQ(once, expected);
 #ifdef SKARVELL_TEST_POSIX
     struct stat before {};
     ASSERT_EQ(::stat(iniPath.c_str(), &before), 0);
 #endif
 
-    exchange.actExportINIExecute();
-    EXPECT_EQ(readFile(iniPath), once);
+    for (int round = 0; round < 3; ++round) {
+        exchange.actExportINIExecute();
+        EXPECT_EQ(readFile(iniPath), once);
+    }
 #ifdef SKARVELL_TEST_POSIX
     struct stat after {};
     ASSERT_EQ(::stat(iniPath.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "a file with nothing to add is not rewritten";
 #endif
-
-    addFavourites({{"No address", "", "7777"}});
-    exchange.actExportINIExecute();
-    exchange.actExportINIExecute();
-    std::string expected = replacedOnce(once, "FavoriteCount=4", "FavoriteCount=6");
-    expected =
-        replacedOnce(expected, "; where",
-                     "Favorites[4]=No address\\\\7778\nFavorites[5]=No address\\\\7778\n; where");
-    EXPECT_EQ(readFile(iniPath), expected);
     EXPECT_TRUE(platform.messages.empty());
 }
 

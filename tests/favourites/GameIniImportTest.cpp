@@ -72,8 +72,31 @@ INSTANTIATE_TEST_SUITE_P(
         DuplicateCase{"OtherPort", "192.0.2.10", "7777", "X\\192.0.2.10\\7777", true},
         DuplicateCase{"LongerAddress", "192.0.2.1", "7777", "X\\192.0.2.10\\7778", true},
         DuplicateCase{"AddressCase", "host.example", "7777", "X\\Host.example\\7778", true},
-        DuplicateCase{"NoBackslashes", "", "7777", "Lonely", false}),
+        DuplicateCase{"NoBackslashes", "", "7777", "Lonely", false},
+        DuplicateCase{"NoAddress", "192.0.2.10", "7777", "Lonely\\\\7778", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameIniExchangeTest, ImportSkipsEntriesWithoutAnAddress) {
+    // Empty entries, a name alone, blanks for an address, and a key missing
+    // within the count.
+    writeFile(iniPath, "[UBrowser.UBrowserFavoritesFact]\nFavoriteCount=7\n"
+                       "Favorites[0]=\nFavorites[1]=Clan Server\nFavorites[2]=Clan\\\\7778\n"
+                       "Favorites[3]=Clan\\  \\7778\\False\nFavorites[4]=\\\\\n"
+                       "Favorites[6]=Real\\192.0.2.10\\7778\n");
+
+    for (int round = 0; round < 2; ++round) {
+        exchange.actImportINIExecute();
+        ASSERT_EQ(records->favouriteEnd, 2);
+        EXPECT_EQ(favourite(1).hostname, "Real");
+        EXPECT_EQ(favourite(1).address, "192.0.2.10");
+    }
+    EXPECT_TRUE(platform.messages.empty());
+
+    // Nothing to export back: the game's file stays as it was.
+    const std::string before = readFile(iniPath);
+    exchange.actExportINIExecute();
+    EXPECT_EQ(readFile(iniPath), before);
+}
 
 TEST_F(GameIniExchangeTest, ImportRightAfterAnExportAddsOnlyTheGamesOwnServers) {
     writeFile(iniPath, kGameIni);

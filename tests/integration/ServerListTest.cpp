@@ -11,9 +11,15 @@
 #include "query/Records.h"
 #include "support/qt/BackendTestSupport.h"
 
+#include <QApplication>
 #include <QHostAddress>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -101,7 +107,11 @@ TEST(ServerListTest, TheMasterListsTheLabsServersAndTheTableShowsTheirAnswers) {
     }
     std::sort(shownNames.begin(), shownNames.end());
     EXPECT_EQ(shownNames, names);
-    EXPECT_EQ(main.lblNumServers.caption(), "Servers: 3 of 3");
+    // The sweep ends: a full bar, and the count says so.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return main.lblNumServers.caption() == "Servers: 3 of 3 \xE2\x80\x94 done"; }, 5000))
+        << main.lblNumServers.caption();
+    EXPECT_EQ(main.progPing.position(), main.progPing.max());
 
     // A row of the table watches its server.
     main.servertable.select(server, 2);
@@ -162,6 +172,155 @@ TEST(ServerListTest, AListCutIntoPiecesArrivesWholeAndSurvivesMasterDat) {
     // The opened list is swept again and its servers answer again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.records.serverRows == 2; }, 15000));
     lab.stop();
+}
+
+// Closes every message box that shows up and keeps its text.
+class MessageCatcher {
+public:
+    MessageCatcher() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_texts.push_back(box->text().toStdString());
+                box->close();
+            }
+        });
+        m_timer.start(20);
+    }
+    [[nodiscard]] const std::vector<std::string>& texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    std::vector<std::string> m_texts;
+};
+
+// The program with its settings in a folder of its own, asking the master
+// at masterPort; the messages it shows are caught.
+struct Program {
+    QTemporaryDir folder;
+    gui::QtPlatform platform{QStringLiteral("Skarvell test")};
+    std::unique_ptr<app::TQueryMain> main;
+    MessageCatcher messages;
+
+    // False when its settings could not be written.
+    bool start(std::uint16_t masterPort) {
+        const std::string path = writeSettings(folder, masterPort, 20);
+        if (path.empty()) {
+            return false;
+        }
+        main = std::make_unique<app::TQueryMain>(platform, path);
+        main->FormCreate();
+        return true;
+    }
+    [[nodiscard]] std::string caption() const { return main->lblNumServers.caption(); }
+    [[nodiscard]] bool messageShown() const { return !messages.texts().empty(); }
+};
+
+// A master that refuses connections: the message gives the system's reason.
+TEST(ServerListTest, ARefusedConnectionIsReportedWithTheSystemsReason) {
+    utlab::LabConfig config;
+    utlab::MasterOptions refusing;
+    refusing.behaviour = utlab::MasterBehaviour::Refuse;
+    config.master = refusing;
+    utlab::Lab lab(std::move(config));
+    lab.start();
+    ASSERT_TRUE(lab.masterPort().has_value());
+    Program program;
+    ASSERT_TRUE(program.start(*lab.masterPort()));
+
+    program.main->actQueryMaster.execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.messageShown(); }, 10000))
+        << program.caption();
+    const std::string text = "Fehler beim Verbinden mit dem Master Server (Connection refused)";
+    EXPECT_EQ(program.messages.texts(), std::vector<std::string>{text});
+    EXPECT_EQ(program.caption(), text);
+    EXPECT_FALSE(program.main->serverList.master->querying());
+    lab.stop();
+}
+
+// A master of our own on the real sockets: it greets with the challenge and
+// its end marker in two pieces, and answers the request with the given
+// bytes, then keeps the connection open or closes it.
+class ScriptedMaster {
+public:
+    ScriptedMaster(QByteArray answer, bool closeAfter)
+        : m_answer(std::move(answer)), m_closeAfter(closeAfter) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            m_client = m_server.nextPendingConnection();
+            QObject::connect(m_client, &QTcpSocket::disconnected, [this] { m_closed = true; });
+            QObject::connect(m_client, &QTcpSocket::readyRead, [this] { request(); });
+            m_client->write("\\basic\\\\secure\\ABCDEF");
+            m_client->flush();
+            QTimer::singleShot(50, m_client, [this] {
+                m_client->write("\\final\\");
+                m_client->flush();
+            });
+        });
+        m_listening = m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    [[nodiscard]] bool listening() const { return m_listening; }
+    [[nodiscard]] std::uint16_t port() const { return m_server.serverPort(); }
+    // The client closed the connection.
+    [[nodiscard]] bool closedByClient() const { return m_closed; }
+
+private:
+    void request() {
+        m_received += m_client->readAll();
+        if (m_answered || !m_received.contains("\\list\\")) {
+            return;
+        }
+        m_answered = true;
+        m_client->write(m_answer);
+        m_client->flush();
+        if (m_closeAfter) {
+            m_client->disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    QByteArray m_answer;
+    QByteArray m_received;
+    bool m_closeAfter;
+    bool m_listening = false;
+    bool m_answered = false;
+    bool m_closed = false;
+};
+
+TEST(ServerListTest, TheFirstEndMarkerEndsTheListAndTheConnection) {
+    ScriptedMaster master("\\ip\\127.0.0.1:9\\ip\\127.0.0.1:10\\final\\"
+                          "\\ip\\127.0.0.1:11\\final\\",
+                          false);
+    ASSERT_TRUE(master.listening());
+    Program program;
+    ASSERT_TRUE(program.start(master.port()));
+
+    program.main->actQueryMaster.execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master.closedByClient(); }, 10000))
+        << program.caption();
+    const serverlist::MasterClient& client = *program.main->serverList.master;
+    EXPECT_EQ(client.masterCount, 2);
+    EXPECT_EQ(client.lastMasterReply, "\\ip\\127.0.0.1:9\\ip\\127.0.0.1:10\\final\\");
+    // Two silent servers: the sweep ends without an answer.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.caption() == "Servers: 0 of 2 \xE2\x80\x94 done"; }, 5000))
+        << program.caption();
+    EXPECT_TRUE(program.messages.texts().empty());
+}
+
+TEST(ServerListTest, AMasterThatClosesBeforeItsListSaysWhy) {
+    ScriptedMaster master("\\ip\\127.0.0.1:9\\ip\\127.0.0.1:10", true);
+    ASSERT_TRUE(master.listening());
+    Program program;
+    ASSERT_TRUE(program.start(master.port()));
+
+    program.main->actQueryMaster.execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.messageShown(); }, 10000))
+        << program.caption();
+    EXPECT_EQ(program.messages.texts(),
+              std::vector<std::string>{"Fehler beim Verbinden mit dem Master Server (the master "
+                                       "closed the connection before sending its list)"});
+    EXPECT_EQ(program.main->serverList.master->masterCount, 0);
+    EXPECT_FALSE(program.main->serverList.master->lastMasterReply.has_value());
 }
 
 } // namespace

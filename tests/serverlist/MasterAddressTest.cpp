@@ -17,7 +17,9 @@ TEST(MasterAddress, IsSplitAtTheFirstColon) {
         {"m.example.net:1234567", "m.example.net", 12345},
         {"m.example.net:abc", "m.example.net", 28900},
         {"m.example.net:", "m.example.net", 28900},
-        {"12345678", "", 12345},
+        {"master.example.net", "master.example.net", 28900},
+        {" master.example.net ", "master.example.net", 28900},
+        {"master.example.net : 27900", "master.example.net", 27900},
         {"m.example.net:99999", "m.example.net", 28900},
         {"a:b:7", "a", 28900},
     };

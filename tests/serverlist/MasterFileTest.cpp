@@ -15,7 +15,7 @@ using testing_serverlist::ServerListRig;
 
 const std::string kTwoServers = "\\ip\\192.0.2.10:7778\\ip\\192.0.2.11:7778\\final\\";
 
-TEST(MasterFile, ReadsLinesEachEndedByCrLf) {
+TEST(MasterFile, ReadsLinesJoinedByCrLfWithoutWhatTrailsTheList) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -23,11 +23,13 @@ TEST(MasterFile, ReadsLinesEachEndedByCrLf) {
     };
     const Case cases[] = {
         {"empty", "", ""},
-        {"no line end", "\\ip\\a:1", "\\ip\\a:1\r\n"},
-        {"CR LF", "\\ip\\a:1\r\n", "\\ip\\a:1\r\n"},
-        {"LF and CR alone", "a\nb\rc\r\n\r\nd", "a\r\nb\r\nc\r\n\r\nd\r\n"},
-        {"8-bit bytes and zero bytes stay", std::string("\xE9\0x", 3),
-         std::string("\xE9\0x\r\n", 5)},
+        {"no line end", "\\ip\\a:1", "\\ip\\a:1"},
+        {"CR LF", "\\ip\\a:1\r\n", "\\ip\\a:1"},
+        {"line ends of an older save", "\\ip\\a:1\r\n\r\n\r\n", "\\ip\\a:1"},
+        {"LF and CR alone", "a\nb\rc\r\n\r\nd", "a\r\nb\r\nc\r\n\r\nd"},
+        {"blanks after the list", "a\n \t\n", "a"},
+        {"only line ends", "\r\n\n", ""},
+        {"8-bit bytes and zero bytes stay", std::string("\xE9\0x", 3), std::string("\xE9\0x", 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,16 +41,41 @@ TEST(MasterFile, ReadsLinesEachEndedByCrLf) {
     }
 }
 
-TEST(MasterFile, SaveAndOpenKeepTheList) {
+TEST(MasterFile, EntriesWithLineEndsAndBlanksKeepTheirPorts) {
+    // One entry per line, as written by hand or by other tools, and the
+    // line ends an older save appended: every port is read as a number.
+    const std::string files[] = {
+        "\\ip\\192.0.2.10:28902\r\n\\ip\\192.0.2.11:7778\r\n\\final\\\r\n",
+        "\\ip\\192.0.2.10:28902\n\\ip\\192.0.2.11:7778\n",
+        "\\ip\\ 192.0.2.10 : 28902 \t\r\n\\ip\\192.0.2.11:7778\\final\\\r\n\r\n",
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes);
+        ServerListRig rig;
+        fake::writeFile(rig.folder.file("master.dat"), bytes);
+        rig.actOpenServers.execute();
+        ASSERT_EQ(rig.master().masterCount, 2);
+        EXPECT_EQ(rig.master().masterList[0].host.view(), "192.0.2.10");
+        EXPECT_EQ(rig.master().masterList[0].port.view(), "28902");
+        EXPECT_EQ(rig.master().masterList[1].host.view(), "192.0.2.11");
+        EXPECT_EQ(rig.master().masterList[1].port.view(), "7778");
+        // The sweep pings the port the file gives.
+        rig.platform.clock.advance(20);
+        ASSERT_FALSE(rig.platform.sent.empty());
+        EXPECT_EQ(rig.platform.sent.front().port, 28902);
+    }
+}
+
+TEST(MasterFile, SaveAndOpenKeepTheListAndTheBytes) {
     ServerListRig rig;
     rig.connectSecure();
     rig.receive(kTwoServers);
     rig.actSaveServers.execute();
     EXPECT_EQ(rig.masterDat(), kTwoServers + "\r\n");
 
-    // Opening twice gives the same list and count both times; every save
-    // after an opening adds one line end, which changes nothing in the list.
-    for (int round = 1; round <= 2; ++round) {
+    // Opening twice gives the same list and count both times, and every save
+    // after an opening writes the same bytes.
+    for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         rig.records.serverRows = 7;
         rig.servertable.setCell(1, 1, "old row");
@@ -59,11 +86,20 @@ TEST(MasterFile, SaveAndOpenKeepTheList) {
         EXPECT_EQ(rig.records.serverRows, 0);
         EXPECT_EQ(rig.servertable.cell(1, 1), "");
         EXPECT_EQ(rig.sweeps, 1 + round);
-        EXPECT_EQ(rig.master().lastMasterReply, kTwoServers + "\r\n");
+        EXPECT_EQ(rig.master().lastMasterReply, kTwoServers);
+        rig.actSaveServers.execute();
+        EXPECT_EQ(rig.masterDat(), kTwoServers + "\r\n");
     }
-    rig.actSaveServers.execute();
-    EXPECT_EQ(rig.masterDat(), kTwoServers + "\r\n\r\n");
+
+    // A file of one entry per line is saved once in the form it was read.
+    fake::writeFile(rig.folder.file("master.dat"), "\\ip\\192.0.2.1:7778\n\\ip\\192.0.2.2:7778\n");
     rig.actOpenServers.execute();
+    rig.actSaveServers.execute();
+    const std::string saved = rig.masterDat();
+    EXPECT_EQ(saved, "\\ip\\192.0.2.1:7778\r\n\\ip\\192.0.2.2:7778\r\n");
+    rig.actOpenServers.execute();
+    rig.actSaveServers.execute();
+    EXPECT_EQ(rig.masterDat(), saved);
     EXPECT_EQ(rig.master().masterCount, 2);
     EXPECT_TRUE(rig.platform.messages.empty());
 }

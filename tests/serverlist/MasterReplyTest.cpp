@@ -33,6 +33,9 @@ TEST(ParseMasterReply, ReadsEntriesAsTheListGivesThem) {
         {"the search resumes one past the key: an empty entry hides the next",
          "\\ip\\\\ip\\192.0.2.1:7778\\final\\",
          {{"", ""}}},
+        {"blanks and line ends around an entry and its parts",
+         "\\ip\\ 192.0.2.1 :\t7778\r\n\\ip\\192.0.2.2:7778\n\\final\\",
+         {{"192.0.2.1", "7778"}, {"192.0.2.2", "7778"}}},
         {"fields are cut to their width",
          "\\ip\\" + std::string(40, '1') + ":123456789\\final\\",
          {{std::string(29, '1'), "123456"}}},
@@ -74,26 +77,17 @@ TEST(ParseMasterReply, IgnoresEntriesBeyondTheList) {
     EXPECT_EQ(small[1].host.view(), "10.0.0.0");
 }
 
-TEST(EndMarker, IsFoundInTheChunkOrAcrossItsStart) {
-    struct Case {
-        const char* before;
-        const char* chunk;
-        bool arrived;
+TEST(ListText, EndsAtTheFirstEndMarker) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\\ip\\1.2.3.4:7778\\final\\", "\\ip\\1.2.3.4:7778\\final\\"},
+        {"\\ip\\1.2.3.4:7778\\final\\\\ip\\5.6.7.8:7778\\final\\", "\\ip\\1.2.3.4:7778\\final\\"},
+        {"\\ip\\1.2.3.4:7778\\final\\\r\n", "\\ip\\1.2.3.4:7778\\final\\"},
+        {"\\ip\\1.2.3.4:7778", "\\ip\\1.2.3.4:7778"},
+        {"\\final", "\\final"},
+        {"", ""},
     };
-    const Case cases[] = {
-        {"", "\\final\\", true},
-        {"\\ip\\192.0.2.1:7778", "\\final\\", true},
-        {"\\ip\\192.0.2.1:7778\\", "final\\", true},
-        {"\\ip\\192.0.2.1:7778\\fin", "al\\", true},
-        {"\\ip\\192.0.2.1:7778\\final", "\\", true},
-        {"\\ip\\1:2\\final\\", "\\ip\\3:4", false}, // an old marker is not a new one
-        {"\\fin", "xal\\", false},
-        {"", "\\final", false},
-        {"\\f", "in", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.before) + " | " + c.chunk);
-        EXPECT_EQ(serverlist::endMarkerArrived(c.before, c.chunk), c.arrived);
+    for (const auto& [reply, list] : cases) {
+        EXPECT_EQ(serverlist::listText(reply), list) << reply;
     }
 }
 

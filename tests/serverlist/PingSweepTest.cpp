@@ -87,12 +87,105 @@ TEST(PingSweep, AnEmptyListEndsAtTheFirstTick) {
     rig.tick();
     EXPECT_FALSE(rig.list.pingtimer.enabled());
     EXPECT_TRUE(rig.platform.sent.empty());
-    EXPECT_EQ(rig.progPing.max(), 0);
+    EXPECT_EQ(rig.progPing.position(), rig.progPing.max()) << "a full bar";
+    EXPECT_EQ(rig.caption(), "Servers: 0 of 0 \xE2\x80\x94 done");
     // A stray datagram finds nothing to answer.
     rig.answer("192.0.2.10", 7778,
                SweepRig::reply(rig.platform.clock.tickCount(), "192.0.2.10", "X"));
     EXPECT_EQ(rig.records.serverRows, 0);
     EXPECT_EQ(rig.servertable.rowCount(), 1);
+}
+
+TEST(PingSweep, WhenTheSweepEndsTheBarIsFullAndTheCountSaysSo) {
+    SweepRig rig(kThree);
+    const std::uint32_t first = rig.tick();
+    rig.answer("192.0.2.10", 7778, SweepRig::reply(first, "192.0.2.10", "Alpha"));
+    EXPECT_EQ(rig.caption(), "Servers: 1 of 3");
+    const std::uint32_t second = rig.tick();
+    rig.tick();
+    EXPECT_EQ(rig.progPing.max(), 3);
+    EXPECT_LT(rig.progPing.position(), 3);
+    EXPECT_EQ(rig.caption(), "Servers: 1 of 3") << "not done while pinging";
+    rig.tick();
+    EXPECT_FALSE(rig.list.pingtimer.enabled());
+    EXPECT_EQ(rig.progPing.position(), 3);
+    EXPECT_EQ(rig.progPing.max(), 3);
+    EXPECT_EQ(rig.caption(), "Servers: 1 of 3 \xE2\x80\x94 done");
+    // A late answer is counted, and the sweep is still done.
+    rig.answer("192.0.2.11", 7778, SweepRig::reply(second, "192.0.2.11", "Bravo"));
+    EXPECT_EQ(rig.caption(), "Servers: 2 of 3 \xE2\x80\x94 done");
+
+    // "Continue querying" sweeps again: not done until it ends once more.
+    rig.actStopMaster.execute();
+    const std::uint32_t again = rig.tick();
+    rig.answer("192.0.2.10", 7778, SweepRig::reply(again, "192.0.2.10", "Alpha"));
+    EXPECT_EQ(rig.caption(), "Servers: 3 of 3");
+
+    // A sweep stopped by the user is not done either.
+    rig.actStopMaster.execute();
+    rig.platform.clock.advance(1000);
+    EXPECT_EQ(rig.caption(), "Servers: 3 of 3");
+}
+
+TEST(PingSweep, ANewListEndsTheSweepOfTheOldOne) {
+    SweepRig rig(kThree);
+    const std::uint32_t first = rig.tick();
+    rig.actQueryMaster.execute();
+    EXPECT_FALSE(rig.list.pingtimer.enabled());
+    rig.platform.clock.advance(1000);
+    EXPECT_EQ(rig.platform.sent.size(), 1U);
+    EXPECT_EQ(rig.caption(), "Connecting to master.example.net:28900\xE2\x80\xA6")
+        << "the old sweep says nothing about the new query";
+    rig.answer("192.0.2.10", 7778, SweepRig::reply(first, "192.0.2.10", "Alpha"));
+    EXPECT_EQ(rig.records.serverRows, 0) << "an answer to the old list";
+}
+
+TEST(PingSweep, ANewListStartsUnsortedAndItsAnswersFillTheTopRows) {
+    // Sorted by Ping, then the list opened again.
+    for (const bool query : {false, true}) {
+        SCOPED_TRACE(query ? "queried" : "opened");
+        SweepRig rig(kThree);
+        std::vector<std::uint32_t> sent;
+        for (int i = 0; i < 3; ++i) {
+            sent.push_back(rig.tick());
+        }
+        rig.answer("192.0.2.12", 7800, SweepRig::reply(sent[2], "192.0.2.12", "Charlie"));
+        rig.answer("192.0.2.10", 7778, SweepRig::reply(sent[0], "192.0.2.10", "Alpha"));
+        rig.servertable.doubleClick(kPingCol, 0); // descending: Alpha (20 ms) first
+        ASSERT_EQ(rig.servertable.sortColumn(), kPingCol);
+        ASSERT_NE(rig.servertable.dataRow(1), 1);
+
+        if (query) {
+            rig.connectSecure();
+            rig.receive(kThree);
+        } else {
+            rig.actOpenServers.execute();
+        }
+        EXPECT_EQ(rig.servertable.sortColumn(), -1) << "no sort column, no header arrow";
+        EXPECT_TRUE(rig.servertable.sortAscending());
+        for (int r = 0; r < rig.servertable.rowCount(); ++r) {
+            ASSERT_EQ(rig.servertable.dataRow(r), r);
+        }
+        const std::uint32_t pinged = rig.tick();
+        rig.tick();
+        const std::uint32_t last = rig.tick();
+        rig.answer("192.0.2.12", 7800, SweepRig::reply(last, "192.0.2.12", "Charlie"));
+        rig.answer("192.0.2.10", 7778, SweepRig::reply(pinged, "192.0.2.10", "Alpha"));
+        EXPECT_EQ(rig.row(1)[1], "Charlie");
+        EXPECT_EQ(rig.row(2)[1], "Alpha");
+        EXPECT_EQ(rig.row(3)[1], "");
+
+        // Each answer can be clicked at once.
+        std::vector<int> watched;
+        rig.sweep().onWatch = [&](int slot) { watched.push_back(slot); };
+        rig.servertable.select(1, 2);
+        rig.servertable.select(1, 1);
+        rig.servertable.select(1, 3);
+        EXPECT_EQ(watched, (std::vector<int>{2, 1}));
+        // The first sort of the new list is a first sort: descending.
+        rig.servertable.doubleClick(kPingCol, 0);
+        EXPECT_FALSE(rig.servertable.sortAscending());
+    }
 }
 
 TEST(PingSweep, APortThatIsNoPortNumberIsPingedOn7778) {

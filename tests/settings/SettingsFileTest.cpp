@@ -228,6 +228,21 @@ TEST_F(SettingsFile, CutsOverlongTextsToTheirFields) {
     EXPECT_EQ(s.nickname, std::string(29, 'x'));
 }
 
+TEST_F(SettingsFile, ATextCutToItsFieldReadsTheSameAfterItIsWritten) {
+    // Cut at the field's width or at a zero byte, a text may end in blanks
+    // that the file cannot give back: they are dropped when it is read.
+    const std::string cutAtWidth = "[IRC]\r\nnickname=" + std::string(28, 'n') + " tail\r\n";
+    const std::string cutAtZero = "[Settings]\r\nUTDir=/ut\t " + std::string(2, '\0') + "x\r\n";
+    for (const std::string& file : {cutAtWidth, cutAtZero}) {
+        SCOPED_TRACE(file);
+        const SettingsBlock first = readText(file);
+        ASSERT_TRUE(cfg::WriteSettings(m_path, first));
+        EXPECT_EQ(describe(readText(readFile(m_path))), describe(first));
+    }
+    EXPECT_EQ(readText(cutAtWidth).nickname, std::string(28, 'n'));
+    EXPECT_EQ(readText(cutAtZero).UTDir, "/ut");
+}
+
 TEST_F(SettingsFile, WritesOnePortEntryWhateverItsSpelling) {
     for (const char* stored : {"port=7000", "Port=7000", "PORT = 7000"}) {
         const SettingsBlock s = readText(std::string("[IRC]\r\n") + stored + "\r\n");

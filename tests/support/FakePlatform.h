@@ -238,6 +238,9 @@ public:
         openedHost = host;
         openedPort = port;
         ++opens;
+        if (failOpen) {
+            m_socket.notifyError(*failOpen);
+        }
     }
     [[nodiscard]] bool send(std::string_view bytes) override {
         sent += bytes;
@@ -252,6 +255,9 @@ public:
     int opens = 0;
     int closes = 0;
     std::string sent;
+    // The reason a connection fails with while it is being started; none
+    // when it starts.
+    std::optional<std::string> failOpen;
 
 private:
     FakePlatform& m_platform;

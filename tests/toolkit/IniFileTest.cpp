@@ -204,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniFileNumber,
                                            NumberCase{"99999999999", 42, true},
                                            NumberCase{"0xFFFFFFFF", -1, true}));
 
+TEST(IniFile, AValueReadsAsWritingItWouldLeaveIt) {
+    // A CR inside a value (only LF and CR LF end a line) reads as the blank
+    // that writing the value makes of it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\rb", "a b"}, {"a\r\rb", "a  b"}, {"\ra", "a"}, {"a\r \t", "a"}, {" a b ", "a b"},
+    };
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(stored);
+        IniFile ini = IniFile::fromBytes("[S]\nk=" + stored + "\n");
+        EXPECT_EQ(ini.readString("S", "k", ""), read);
+        ini.writeString("S", "k", *ini.value("S", "k"));
+        EXPECT_EQ(IniFile::fromBytes(ini.bytes()).readString("S", "k", ""), read);
+    }
+}
+
 TEST(IniFile, MissingKeyGivesDefault) {
     const IniFile ini = IniFile::fromBytes("[S]\r\n");
     EXPECT_EQ(ini.readString("S", "k", "def"), "def");

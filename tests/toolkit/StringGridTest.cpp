@@ -119,6 +119,33 @@ TEST(StringGrid, SelectionFollowsItsDataRowThroughASort) {
     EXPECT_EQ(g.cell(0, g.selectedRow()), "1");
 }
 
+TEST(StringGrid, ClearSortShowsEveryDataRowInItsOwnRowAgain) {
+    auto g = gridOf({"1", "3", "2"});
+    int layouts = 0;
+    g.layoutChanged.connect([&layouts] { ++layouts; });
+    g.clearSort();
+    EXPECT_EQ(layouts, 0) << "an unsorted grid has nothing to undo";
+
+    g.setSelectedRow(1); // "1"
+    g.toggleSort(0);
+    g.toggleSort(0);
+    ASSERT_EQ(column(g), (std::vector<std::string>{"1", "2", "3"}));
+    layouts = 0;
+    g.clearSort();
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(column(g), (std::vector<std::string>{"1", "3", "2"}));
+    for (int r = 0; r < g.rowCount(); ++r) {
+        EXPECT_EQ(g.dataRow(r), r);
+        EXPECT_EQ(g.displayRow(r), r);
+    }
+    EXPECT_EQ(g.sortColumn(), -1);
+    EXPECT_TRUE(g.sortAscending());
+    EXPECT_EQ(g.cell(0, g.selectedRow()), "1");
+    // The next sort is a first sort again: descending.
+    g.toggleSort(0);
+    EXPECT_EQ(column(g), (std::vector<std::string>{"3", "2", "1"}));
+}
+
 // The cells a grid told its observers about, as (col, display row).
 using Cells = std::vector<std::pair<int, int>>;
 

@@ -115,7 +115,7 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown},
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
-      frmPref(platform), ircform(platform), m_platform(platform),
+      frmPref(platform), ircform(platform), ircReporter(ircform), m_platform(platform),
       m_settingsFile(std::move(settingsPath)) {
     FavouritesPage.setTabVisible(false);
     aboutBox.contact = std::string(irc::homePageAddress());
@@ -252,6 +252,7 @@ void TQueryMain::wireEvents() {
     };
     pop_Favourites->onPopup = [this] { pop_FavouritesPopup(); };
     favouriteServers.refresh.onStored = [this](int slot) { watch.tables.favouriteRefreshed(slot); };
+    ircform.setReporter(&ircReporter);
     warRecorder.wire();
     warGraphs.wire();
     actQuit.onExecute = [this] { actQuitExecute(); };

@@ -5,6 +5,7 @@
 #include "app/PreferencesDialog.h"
 #include "favourites/Favourites.h"
 #include "irc/IrcWindow.h"
+#include "irc/WarReporter.h"
 #include "query/Records.h"
 #include "query/Watch.h"
 #include "serverlist/ServerList.h"
@@ -195,6 +196,7 @@ public:
     TfrmPref frmPref;
     TFindDialog findDialog;
     irc::Tircform ircform;
+    irc::WarReporter ircReporter;
 
 private:
     static constexpr int kModePanel = 4;

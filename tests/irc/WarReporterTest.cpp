@@ -1,0 +1,390 @@
+// The war reporter on the fake platform: the four report lines and their
+// gains against the previous report, the timed reports and the commands,
+// as they leave the window.
+
+#include "IrcRig.h"
+
+#include "irc/HomePage.h"
+#include "irc/WarReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ircrig::IrcRig;
+using ircrig::linesOf;
+using Lines = std::vector<std::string>;
+
+constexpr char kC = 3; // the colour code
+
+std::string c(std::string_view rest) {
+    return std::string(1, kC) + std::string(rest);
+}
+
+// A running war with team series built from totals (the departed part kept
+// separately where a case needs it).
+struct WarBuilder {
+    std::unique_ptr<war::WarRecord> record = std::make_unique<war::WarRecord>();
+
+    WarBuilder() {
+        record->active = true;
+        record->serial = 1;
+        record->map = "CTF-Face";
+    }
+    WarBuilder& sample(std::int32_t red, std::int32_t blue, std::int32_t redDeparted = 0) {
+        record->redSeries.add({redDeparted, red - redDeparted, 0});
+        record->blueSeries.add({0, blue, 0});
+        return *this;
+    }
+    WarBuilder& player(const std::string& name, int team, int frags, int ping,
+                       int latestFrags = -1) {
+        for (war::PlayerHistory& h : record->histories) {
+            if (h.name.empty()) {
+                h.name = name;
+                h.team = team;
+                h.frags = frags;
+                h.ping = ping;
+                h.samples.add({0, latestFrags < 0 ? frags : latestFrags, 0});
+                return *this;
+            }
+        }
+        ADD_FAILURE() << "no free history";
+        return *this;
+    }
+};
+
+class WarReporterTest : public IrcRig {
+protected:
+    WarReporterTest() { window.setReporter(&bot); }
+
+    void take(const WarBuilder& w) { window.TakeWarRecord(*w.record); }
+    // What the window sent since the last call, once its queue has let it all
+    // out.
+    Lines sent() {
+        for (int i = 0; i < 600 && window.connection.queued() > 0; ++i) {
+            platform.clock.advance(1000);
+        }
+        EXPECT_EQ(window.connection.queued(), 0U);
+        return linesOf(takeSent());
+    }
+    // Connects and registers, then stops the report timer (the test ticks
+    // by hand) and forgets what was sent so far.
+    void connectQuietly() {
+        connectAndRegister();
+        window.reporttimer.setEnabled(false);
+        (void)sent();
+    }
+    // Line 1 of a report.
+    std::string firstLine() { return bot.BuildWarReport().at(0); }
+
+    irc::WarReporter bot{window};
+};
+
+TEST_F(WarReporterTest, TheFourLinesWithTheirColoursNamesTimeAndPlayers) {
+    WarBuilder w;
+    w.sample(7, 9).player("Ann", 0, 4, 50).player("Bo", 1, 9, 120).player("Cy", 0, 3, 80);
+    w.player("Spectator", 2, 0, 10);
+    w.record->levelSeconds = 125;
+    take(w);
+    (void)bot.BuildWarReport();
+    w.sample(12, 9);
+    take(w);
+    EXPECT_EQ(bot.BuildWarReport(),
+              (Lines{c("4Red (12 Frags [+5])") + c(" vs. ") + c("2Blue (9 Frags [ 0])") + c(""),
+                     "Current map is 'CTF-Face'; about 02:05 minutes played since map started",
+                     c("4Red players are Ann (Frags: 4; Ping: 50), Cy (Frags: 3; Ping: 80), "),
+                     c("2Blue players are Bo (Frags: 9; Ping: 120), ")}));
+    EXPECT_EQ(window.reportsCount, 2);
+    EXPECT_EQ(panel(5), "2");
+}
+
+TEST_F(WarReporterTest, TimeTextsNamesAndEmptyTeams) {
+    struct Case {
+        std::int32_t seconds;
+        std::int32_t limit;
+        std::string teamA, teamB;
+        std::string line1Start, line2, line3, line4;
+    };
+    const std::vector<Case> cases = {
+        {125, 0, "", "", c("4Red (0 Frags"),
+         "Current map is 'CTF-Face'; about 02:05 minutes played since map started",
+         c("4Red players are "), c("2Blue players are ")},
+        {61, 20, "Clan", "Guests", c("4Clan (0 Frags"),
+         "Current map is 'CTF-Face'; about 18:59 minutes to play until map ends",
+         c("4Clan players are "), c("2Guests players are ")},
+        // A name that starts with a digit would be read as part of the
+        // colour number: the two-digit colour keeps it apart.
+        {0, 0, "1st", "2nd", c("041st (0 Frags"),
+         "Current map is 'CTF-Face'; about 00:00 minutes played since map started",
+         c("041st players are "), c("022nd players are ")},
+        // Names as the game has them (Latin-1) go out as UTF-8, without
+        // control characters that would change the colours.
+        {0, 0, "Cl\xe4n",
+         "B\x03"
+         "5x",
+         c("4Cl\xc3\xa4n (0 Frags"),
+         "Current map is 'CTF-Face'; about 00:00 minutes played since map started",
+         c("4Cl\xc3\xa4n players are "), c("2B 5x players are ")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line2);
+        WarBuilder w;
+        w.sample(0, 0);
+        w.record->levelSeconds = k.seconds;
+        w.record->timelimit = k.limit;
+        w.record->teamAName = k.teamA;
+        w.record->teamBName = k.teamB;
+        take(w);
+        const Lines lines = bot.BuildWarReport();
+        EXPECT_EQ(lines.at(0).rfind(k.line1Start, 0), 0U) << lines.at(0);
+        EXPECT_EQ(lines.at(1), k.line2);
+        EXPECT_EQ(lines.at(2), k.line3);
+        EXPECT_EQ(lines.at(3), k.line4);
+    }
+}
+
+TEST_F(WarReporterTest, GainsCountFromThePreviousReportOfTheSameRecord) {
+    // The first report of the run measures from the war's first sample.
+    WarBuilder w;
+    w.sample(3, 4).sample(8, 4);
+    take(w);
+    EXPECT_EQ(firstLine(),
+              c("4Red (8 Frags [+5])") + c(" vs. ") + c("2Blue (4 Frags [ 0])") + c(""));
+    // Two reports in a row: nothing new.
+    EXPECT_EQ(firstLine(),
+              c("4Red (8 Frags [ 0])") + c(" vs. ") + c("2Blue (4 Frags [ 0])") + c(""));
+    // A team that lost frags; frags of players who left still count.
+    w.sample(6, 10, 2);
+    take(w);
+    EXPECT_EQ(firstLine(),
+              c("4Red (6 Frags [ -2])") + c(" vs. ") + c("2Blue (10 Frags [+6])") + c(""));
+
+    // A new record (a new war, or a level restart) gives gains of 0 however
+    // its totals compare, then counts from its own samples.
+    WarBuilder next;
+    next.record->serial = 2;
+    for (const std::int32_t red : {2, 5, 9, 15, 20}) {
+        next.sample(red, 1); // more samples than the old record had
+    }
+    take(next);
+    EXPECT_EQ(firstLine(),
+              c("4Red (20 Frags [ 0])") + c(" vs. ") + c("2Blue (1 Frags [ 0])") + c(""));
+    next.sample(21, 5);
+    take(next);
+    EXPECT_EQ(firstLine(),
+              c("4Red (21 Frags [+1])") + c(" vs. ") + c("2Blue (5 Frags [+4])") + c(""));
+
+    // The same serial with fewer samples than at the previous report is no
+    // continuation of it.
+    WarBuilder fewer;
+    fewer.record->serial = 2;
+    fewer.sample(30, 30);
+    take(fewer);
+    EXPECT_EQ(firstLine(),
+              c("4Red (30 Frags [ 0])") + c(" vs. ") + c("2Blue (30 Frags [ 0])") + c(""));
+}
+
+TEST_F(WarReporterTest, ALongThinnedLevelStillGivesTheRightGains) {
+    WarBuilder w;
+    for (int i = 0; i < 1000; ++i) {
+        w.sample(i, 2 * i);
+    }
+    ASSERT_GT(w.record->redSeries.stride, 1) << "the series was not thinned";
+    take(w);
+    EXPECT_EQ(firstLine(),
+              c("4Red (999 Frags [+999])") + c(" vs. ") + c("2Blue (1998 Frags [+1998])") + c(""));
+    for (int i = 1000; i < 2501; ++i) {
+        w.sample(i, 2 * i);
+    }
+    take(w);
+    EXPECT_EQ(firstLine(), c("4Red (2500 Frags [+1501])") + c(" vs. ") +
+                               c("2Blue (5000 Frags [+3002])") + c(""));
+}
+
+TEST_F(WarReporterTest, TimedReportsGoToEveryChannelOnlyWhileConnectedWithAWar) {
+    WarBuilder w;
+    w.sample(1, 2).player("Ann", 0, 1, 40);
+    take(w);
+    bot.reporttimerTimer(); // not connected
+    EXPECT_EQ(window.reportsCount, 0);
+
+    // The window's timer drives it at the chosen interval.
+    window.timeselect.setPosition(10);
+    connectAndRegister();
+    EXPECT_GE(window.reportsCount, 1);
+    const int ticked = window.reportsCount;
+    platform.clock.advance(10000);
+    EXPECT_EQ(window.reportsCount, ticked + 1);
+    window.reporttimer.setEnabled(false);
+    (void)sent();
+    window.reportsCount = 0;
+    ASSERT_TRUE(window.JoinExtraChannel("#extra"));
+    EXPECT_EQ(sent(), Lines{"join #extra"});
+    bot.reporttimerTimer();
+    const std::string line1 =
+        c("4Red (1 Frags [ 0])") + c(" vs. ") + c("2Blue (2 Frags [ 0])") + c("");
+    const std::string line2 =
+        "Current map is 'CTF-Face'; about 00:00 minutes played since map started";
+    const std::string line3 = c("4Red players are Ann (Frags: 1; Ping: 40), ");
+    const std::string line4 = c("2Blue players are ");
+    EXPECT_EQ(sent(), (Lines{"PRIVMSG #main : " + line1, "PRIVMSG #extra : " + line1,
+                             "PRIVMSG #main : " + line2, "PRIVMSG #extra : " + line2,
+                             "PRIVMSG #main : " + line3, "PRIVMSG #extra : " + line3,
+                             "PRIVMSG #main : " + line4, "PRIVMSG #extra : " + line4}));
+    EXPECT_EQ(window.reportsCount, 1);
+
+    w.record->active = false;
+    take(w);
+    bot.reporttimerTimer();
+    EXPECT_EQ(sent(), Lines{});
+    EXPECT_EQ(window.reportsCount, 1);
+}
+
+TEST_F(WarReporterTest, UwarAnswersTheSenderWithTheReportOrTheSorryText) {
+    connectQuietly();
+    receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
+    EXPECT_EQ(sent(), Lines{"PRIVMSG Bob : Sorry, but there is no war going on at the moment!"});
+    EXPECT_EQ(window.reportsCount, 0);
+    EXPECT_EQ(window.queriesCount, 1);
+
+    WarBuilder w;
+    w.sample(5, 6);
+    take(w);
+    receive(":Bob!b@h PRIVMSG Bot :!UWAR\r\n");
+    const Lines lines = sent();
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines[0], "PRIVMSG Bob : " + c("4Red (5 Frags [ 0])") + c(" vs. ") +
+                            c("2Blue (6 Frags [ 0])") + c(""));
+    EXPECT_EQ(lines[1], "PRIVMSG Bob : Current map is 'CTF-Face'; about 00:00 minutes played "
+                        "since map started");
+    // A full report: it counts and moves the baseline.
+    EXPECT_EQ(window.reportsCount, 1);
+    w.sample(7, 6);
+    take(w);
+    EXPECT_EQ(firstLine(),
+              c("4Red (7 Frags [+2])") + c(" vs. ") + c("2Blue (6 Frags [ 0])") + c(""));
+}
+
+TEST_F(WarReporterTest, HelpHasTheKidnapLineOnlyWhileKidnappingIsAllowed) {
+    connectQuietly();
+    const std::string to = "PRIVMSG Ann : ";
+    Lines full = {to + "Here is a list of all commands I understand:",
+                  to + " ",
+                  to + "!uhelp : Shows the list you are currently reading",
+                  to + "!uwar  : Shows all information about the current war.",
+                  to + "!unap #channel : Get a clone of me into the channel #channel.",
+                  to + "More commands will follow soon.",
+                  to + " ",
+                  to + "You want me? Get me @ " + irc::homePageText() + "!"};
+    receive(":Ann!a@h PRIVMSG #main :hi !uhelp\r\n");
+    EXPECT_EQ(sent(), full);
+
+    window.allowNaps.setChecked(false);
+    receive(":Ann!a@h PRIVMSG #main :hi !uhelp\r\n");
+    full.erase(full.begin() + 4);
+    EXPECT_EQ(sent(), full);
+    receive(":Ann!a@h PRIVMSG #main :!unap #clan\r\n");
+    EXPECT_EQ(sent(), Lines{"PRIVMSG Ann : I'm sorry, but kidnapping is disabled."});
+    EXPECT_TRUE(window.nappings.items().empty());
+}
+
+TEST_F(WarReporterTest, KidnapJoinsTellsTheSenderAndGreetsTheChannel) {
+    connectQuietly();
+    receive(":Bob!b@h PRIVMSG #main :!unap #Clan\r\n");
+    EXPECT_EQ(sent(),
+              (Lines{"join #clan", "PRIVMSG Bob : You kidnapped me to:", "PRIVMSG Bob : #clan",
+                     "PRIVMSG #clan : Hi! I'm reporting a war to this channel.",
+                     "PRIVMSG #clan : Bob kidnapped me to this channel.",
+                     "PRIVMSG #clan : Type '!UHelp' to get a list of available commands."}));
+    EXPECT_EQ(window.nappings.items(), Lines{"#clan"});
+}
+
+TEST_F(WarReporterTest, KidnapToWhatIsNoChannelIsRefused) {
+    connectQuietly();
+    for (const std::string text : {"!unap", "!unap clan", "!unap #", "!unap #a b",
+                                   "!unap #clan,#other", "!unap #clan\rJOIN #evil"}) {
+        SCOPED_TRACE(text);
+        receive(":Bob!b@h PRIVMSG #main :" + text + "\r\n");
+        EXPECT_EQ(sent(), Lines{"PRIVMSG Bob : This is not a valid channel"});
+    }
+    EXPECT_TRUE(window.nappings.items().empty());
+}
+
+TEST_F(WarReporterTest, TheNameQueryIsAnsweredWhereItWasAsked) {
+    connectQuietly();
+    const std::string second = "I'm reporting a war to this channel. For getting a list of "
+                               "available commands just type \"!Uhelp\".";
+    receive(":Ann!a@h PRIVMSG #vrntest :Skarvell?\r\n");
+    EXPECT_EQ(sent(), (Lines{"PRIVMSG #vrntest : Ann, me is Skarvell - " + irc::homePageText(),
+                             "PRIVMSG #vrntest : " + second}));
+    EXPECT_TRUE(historyHas("Skarvell?"));
+    EXPECT_EQ(window.queriesCount, 0);
+    // Asked in a private message: answered to the one who asked.
+    receive(":Ann!a@h PRIVMSG Bot :skarvell?\r\n");
+    EXPECT_EQ(sent(), (Lines{"PRIVMSG Ann : Ann, me is Skarvell - " + irc::homePageText(),
+                             "PRIVMSG Ann : " + second}));
+}
+
+TEST_F(WarReporterTest, PlayerDetailsGiveTheFragsOfEachPlayersLatestSample) {
+    WarBuilder w;
+    w.sample(0, 0).player("Ann", 0, 9, 40, 7).player("Bo", 1, 2, 90, 3);
+    take(w);
+    connectQuietly();
+    receive(":Cy!c@h PRIVMSG #main :!uplayer\r\n");
+    EXPECT_EQ(sent(), (Lines{"PRIVMSG Cy : Detailed Player Information:",
+                             "PRIVMSG Cy : Ann : 7 frags", "PRIVMSG Cy : Bo : 3 frags"}));
+}
+
+TEST_F(WarReporterTest, AFortyPlayerReportIsSplitIntoLinesAServerTakes) {
+    WarBuilder w;
+    w.sample(100, 100);
+    Lines names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("Player_with_a_long_name_" + std::to_string(100 + i));
+        w.player(names.back(), i % 2, i, 100 + i);
+    }
+    take(w);
+    connectQuietly();
+    bot.reporttimerTimer();
+    const Lines lines = sent();
+    EXPECT_GT(lines.size(), 4U);
+    std::string all;
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size() + 2, 512U) << line;
+        ASSERT_EQ(line.rfind("PRIVMSG #main : ", 0), 0U) << line;
+        const std::string text = line.substr(16);
+        EXPECT_TRUE(text.rfind(c("4"), 0) == 0 || text.rfind(c("2"), 0) == 0 ||
+                    text.rfind("Current map", 0) == 0)
+            << "every piece starts in its team's colour: " << line;
+        all += text;
+    }
+    for (const std::string& name : names) {
+        EXPECT_NE(all.find(name + " (Frags: "), std::string::npos) << name;
+    }
+}
+
+TEST_F(WarReporterTest, NoTextFromAServerOrAPlayerStartsALineOfItsOwn) {
+    WarBuilder w;
+    w.sample(1, 1)
+        .player("Evil\r\nQUIT :bye", 0, 1, 1)
+        .player(std::string("Null\0JOIN #x", 12), 1, 1, 1);
+    w.record->map = "Map\nPART #main";
+    w.record->teamAName = "A\r\nKICK";
+    take(w);
+    connectQuietly();
+    bot.reporttimerTimer();
+    receive(":Cy!c@h PRIVMSG #main :!uplayer\r\n");
+    const Lines lines = sent();
+    EXPECT_EQ(lines.size(), 7U) << ::testing::PrintToString(lines);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("PRIVMSG ", 0), 0U) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\0'), std::string::npos) << line;
+    }
+}
+
+} // namespace

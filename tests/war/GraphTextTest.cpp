@@ -41,13 +41,13 @@ TEST(GraphFont, DrawsLatinAndCyrillicLettersAndChineseFromAFallbackFaceNotAsBoxe
     EXPECT_EQ(font.takeProblem(), std::nullopt);
     for (const bool bold : {false, true}) {
         SCOPED_TRACE(bold ? "bold" : "normal");
-        const tk::FontSpec spec = fontOf(8, bold);
-        const tk::CoverageMask box = font.render(spec, U"\U0010FFFD");
+        const tk::FontSpec fontSpec = fontOf(8, bold);
+        const tk::CoverageMask box = font.render(fontSpec, U"\U0010FFFD");
         EXPECT_GT(box.width, 0) << "a character without a glyph shows as a box";
         for (const std::u32string letter :
              {U"\u00F6", U"\u00DF", U"\u00C9", U"\u0141", U"\u0418", U"\u0436", U"\u738B"}) {
             SCOPED_TRACE(static_cast<int>(letter[0]));
-            const tk::CoverageMask glyph = font.render(spec, letter);
+            const tk::CoverageMask glyph = font.render(fontSpec, letter);
             EXPECT_GT(glyph.width, 0);
             EXPECT_FALSE(sameMask(glyph, box));
         }

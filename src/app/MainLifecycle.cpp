@@ -118,6 +118,11 @@ bool TQueryMain::saveSettingsFile() {
 }
 
 bool TQueryMain::FormCloseQuery() {
+    // A war still recorded ends with the program: the map being played goes
+    // into the archive with the others instead of being lost.
+    if (records.warRecording) {
+        warRecorder.actWarRecordExecute();
+    }
     // The reporter says goodbye to its channels.
     ircform.FormCloseQuery();
     tk::IniFile& file = m_settingsFile.document();

@@ -532,3 +532,35 @@ TEST(QueryMain, AServerListBesideTheSettingsIsPingedAndListedThroughTheMainWindo
 }
 
 } // namespace
+
+namespace {
+
+// Closing the program while a war is recorded ends the war: the map being
+// played is archived beside skarvell.ini instead of being lost.
+TEST(QueryMain, ClosingDuringAWarArchivesTheMapBeingPlayed) {
+    MainWindow w;
+    auto& m = w.start();
+    m.actWarRecord.execute();
+    query::ServerRecords& records = m.records;
+    records.currentServer.numplayers = 2;
+    records.currentServer.maxplayers = 8;
+    records.currentServer.TimeSeconds = 120;
+    records.currentServer.mapname = "CTF-Face";
+    records.playerEnd = 4;
+    records.players[1].name = "Ann";
+    records.players[1].team = 0;
+    records.players[1].frags = 7;
+    records.players[2].name = "Cid";
+    records.players[2].team = 1;
+    records.players[2].frags = 3;
+    m.warRecorder.UpdateWar();
+
+    EXPECT_TRUE(m.FormCloseQuery());
+    EXPECT_FALSE(m.records.warRecording);
+    ASSERT_EQ(m.warRecorder.night.maps.size(), 1U);
+    const std::filesystem::path archived = m.warGraphs.archive().warFile();
+    EXPECT_EQ(archived.parent_path(), w.folder.file("wars"));
+    EXPECT_NE(fake::readFile(archived.string()).find("CTF-Face"), std::string::npos);
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 #include "qt/DisplayText.h"
 
-#include "toolkit/CodePoints.h"
+#include "toolkit/Utf8.h"
 
 #include <string>
 

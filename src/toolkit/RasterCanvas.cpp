@@ -1,6 +1,6 @@
 #include "toolkit/RasterCanvas.h"
 
-#include "toolkit/CodePoints.h"
+#include "toolkit/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

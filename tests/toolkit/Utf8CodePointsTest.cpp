@@ -2,7 +2,7 @@
 // UTF-8, also when a field's width cut its last character, and Latin-1
 // otherwise.
 
-#include "toolkit/CodePoints.h"
+#include "toolkit/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@ packages=(
     xvfb xauth imagemagick chromium
     dbus at-spi2-core python3-pyatspi
     ngircd openssl qstat
+    qtkeychain-qt6-dev gnome-keyring
     desktop-file-utils
 )
 

@@ -35,6 +35,9 @@ void TQueryMain::FormCreate() {
         m_platform.showMessage("Error while reading INI-File!!!");
     }
     cfg::readSettings(m_settingsFile.document(), settings);
+    for (const std::string& problem : m_secrets.load(settings)) {
+        m_platform.showMessage(problem);
+    }
     ApplySettings();
     records.watchSource = query::WatchSource::Favourites;
     records.watchSlot = 1;
@@ -97,6 +100,7 @@ void TQueryMain::LoadNewsPage() {
 
 void TQueryMain::actPreferencesExecute() {
     frmPref.FillFromSettings(settings);
+    frmPref.ShowPasswordPlace(m_secrets.usesKeyring());
     // Settings that cannot be saved as they are bring the dialog back.
     do {
         if (m_platform.showModal(frmPref.form) != tk::ModalResult::Ok) {
@@ -113,8 +117,17 @@ void TQueryMain::actPreferencesExecute() {
 
 bool TQueryMain::saveSettingsFile() {
     cfg::writeSettings(m_settingsFile.document(), settings);
-    m_settingsFile.setOwnerOnly(!settings.SaslPassword.empty());
+    keepSecrets();
     return m_settingsFile.save();
+}
+
+void TQueryMain::keepSecrets() {
+    const cfg::SecretKeeper::Saved saved = m_secrets.save(settings, m_settingsFile.document());
+    m_settingsFile.setOwnerOnly(saved.fileHoldsSecret);
+    for (const std::string& problem : saved.problems) {
+        m_platform.showMessage(problem +
+                               " It is kept in skarvell.ini, which is made readable by you only.");
+    }
 }
 
 bool TQueryMain::FormCloseQuery() {
@@ -135,8 +148,8 @@ bool TQueryMain::FormCloseQuery() {
     for (const StoredWidths& stored : kStoredWidths) {
         cfg::writeColumnWidths(file, stored.section, this->*stored.grid);
     }
+    keepSecrets();
     // Settings, column widths and favourites go out together or not at all.
-    m_settingsFile.setOwnerOnly(!settings.SaslPassword.empty());
     if (m_settingsFile.save()) {
         if (saveFavourites) {
             favouriteServers.favouritesChanged = false;

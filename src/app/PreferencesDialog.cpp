@@ -64,6 +64,10 @@ std::vector<tk::TabSheet*> TfrmPref::pages() {
             &tabMiscellaneous, &tabWebServer,    &tabIrc};
 }
 
+void TfrmPref::ShowPasswordPlace(bool keyring) {
+    lblIRCSaslNote.setCaption(keyring ? kSaslNoteKeyring : kSaslNoteFile);
+}
+
 void TfrmPref::FillFromSettings(cfg::SettingsBlock settings) {
     pref_QueryInterval.setText(numberText(settings.QueryInterval));
     pref_PortsBegin.setText(numberText(settings.Ports));

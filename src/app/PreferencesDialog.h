@@ -10,6 +10,13 @@
 
 namespace app {
 
+inline constexpr const char* kSaslNoteFile =
+    "Leave the account empty to log in without SASL. The password is kept in skarvell.ini, "
+    "which is then made readable by you only.";
+inline constexpr const char* kSaslNoteKeyring =
+    "Leave the account empty to log in without SASL. The password is kept in the desktop's "
+    "keyring.";
+
 // The preferences dialog, the one editor of the settings block. It is filled
 // from a copy of the block, and only WriteToSettings hands the edited values
 // back. The dialog is kept for the program's whole run, so it shows the page
@@ -22,6 +29,8 @@ public:
 
     // Shows a copy of the settings in the controls and the colour members.
     void FillFromSettings(cfg::SettingsBlock settings);
+    // The SASL note names where the password is kept.
+    void ShowPasswordPlace(bool keyring);
     // Builds a settings block from the controls and replaces target with it
     // in one step; the player colours stay those of target.
     void WriteToSettings(cfg::SettingsBlock& target) const;
@@ -174,8 +183,7 @@ public:
     tk::Edit pref_IRCSaslAccount;
     tk::Label lblIRCSaslPassword{"SASL password"};
     tk::Edit pref_IRCSaslPassword;
-    tk::Label lblIRCSaslNote{"Leave the account empty to log in without SASL. The password is "
-                             "kept in skarvell.ini, which is then made readable by you only."};
+    tk::Label lblIRCSaslNote{kSaslNoteFile};
 
 private:
     void wire();

@@ -116,7 +116,7 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                                    actCopyWarReportMarkdown},
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
       frmPref(platform), ircform(platform), ircReporter(ircform), m_platform(platform),
-      m_settingsFile(std::move(settingsPath)) {
+      m_settingsFile(std::move(settingsPath)), m_secrets(platform.secretStore()) {
     FavouritesPage.setTabVisible(false);
     aboutBox.contact = std::string(irc::homePageAddress());
     setHeaders(favouritestable, {"", "Server", "Gametype", "Map", "Players", "Ping"},

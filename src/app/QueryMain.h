@@ -11,6 +11,7 @@
 #include "serverlist/ServerList.h"
 #include "settings/SettingsBlock.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsSecrets.h"
 #include "toolkit/Action.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
@@ -204,9 +205,13 @@ private:
     void buildMenus();
     void wireEvents();
     void showMode();
+    // Puts the secret settings where they are kept (the keyring, or the
+    // settings file made owner-only) before the file is saved.
+    void keepSecrets();
 
     tk::Platform& m_platform;
     cfg::SettingsFile m_settingsFile;
+    cfg::SecretKeeper m_secrets;
 };
 
 } // namespace app

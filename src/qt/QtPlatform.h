@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qt/QtSecretStore.h"
 #include "toolkit/Color.h"
 #include "toolkit/Platform.h"
 
@@ -52,6 +53,9 @@ public:
 
     [[nodiscard]] tk::Color systemColor(tk::SystemColor which) override;
 
+    // The desktop's keyring (asked whether it runs on first use).
+    [[nodiscard]] tk::SecretStore* secretStore() override { return &m_secrets; }
+
 private:
     [[nodiscard]] QWidget* dialogParent() const;
 
@@ -59,6 +63,7 @@ private:
     QElapsedTimer m_clock;
     QPointer<QWidget> m_mainWindow;
     std::map<const tk::Form*, QPointer<QDialog>> m_dialogs;
+    QtSecretStore m_secrets{QStringLiteral("Skarvell")};
 };
 
 } // namespace gui

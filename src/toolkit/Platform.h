@@ -19,6 +19,7 @@ class UdpDriver;
 class TcpClientSocket;
 class TcpDriver;
 class Form;
+class SecretStore;
 
 enum class ModalResult { None, Ok, Cancel, Yes, No };
 
@@ -82,6 +83,10 @@ public:
                                                     const std::vector<std::string>& arguments) = 0;
 
     [[nodiscard]] virtual Color systemColor(SystemColor which) = 0;
+
+    // The desktop's keyring, for passwords kept out of the settings file;
+    // nullptr where the platform has none.
+    [[nodiscard]] virtual SecretStore* secretStore() { return nullptr; }
 };
 
 } // namespace tk

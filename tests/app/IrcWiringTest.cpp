@@ -1,7 +1,7 @@
 // The IRC window in the main window: "IRC Reporting" fills it with the
 // settings and the war and shows it, war updates reach its reporter, what it
-// stores lands in the settings file, and a file holding a password is kept
-// private.
+// stores lands in the settings file, and the SASL password is kept in the
+// desktop's keyring where one runs, else in the file made private.
 
 #include "MainWindowRig.h"
 
@@ -72,6 +72,68 @@ TEST(IrcWiring, WhatTheWindowStoresIsWrittenAndAPasswordKeepsTheFilePrivate) {
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp")));
+}
+
+TEST(IrcWiring, WithAKeyringThePasswordOfAnOlderFileMovesThereOnTheNextSave) {
+    testing_app::MainWindow w;
+    fake::FakeSecretStore keyring;
+    w.platform.keyring = &keyring;
+    w.prepare("[IRC]\r\nserver=irc.example.org\r\nSaslAccount=clan\r\nSaslPassword=pw\r\n");
+    app::TQueryMain& main = w.start();
+    main.actIRC.execute();
+    main.ircform.chkUseTLS.setChecked(true); // the window stores its settings
+    EXPECT_NE(w.ini().find("SaslPassword=\r\n"), std::string::npos) << w.ini();
+    EXPECT_EQ(w.ini().find("pw\r\n"), std::string::npos) << w.ini();
+    EXPECT_EQ(keyring.values.at("IRC/SaslPassword"), "pw");
+    EXPECT_EQ(main.settings.SaslPassword.str(), "pw");
+    EXPECT_TRUE(main.FormCloseQuery());
+    EXPECT_EQ(keyring.writes, 1);
+    EXPECT_TRUE(w.platform.messages.empty());
+
+    // The next start takes it from the keyring, and so does the IRC window.
+    testing_app::MainWindow again;
+    again.platform.keyring = &keyring;
+    again.prepare(w.ini());
+    app::TQueryMain& next = again.start();
+    EXPECT_EQ(next.settings.SaslPassword.str(), "pw");
+}
+
+TEST(IrcWiring, AKeyringThatRefusesThePasswordLeavesItInThePrivateFileWithAMessage) {
+    testing_app::MainWindow w;
+    fake::FakeSecretStore keyring;
+    keyring.refuseWith = "The collection is locked";
+    w.platform.keyring = &keyring;
+    w.prepare("[IRC]\r\nSaslAccount=clan\r\nSaslPassword=pw\r\n");
+    app::TQueryMain& main = w.start();
+    const fs::path file = w.folder.file("skarvell.ini");
+    fs::permissions(file, fs::perms::all);
+    EXPECT_TRUE(main.FormCloseQuery());
+    EXPECT_NE(w.ini().find("SaslPassword=pw\r\n"), std::string::npos) << w.ini();
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(w.platform.messages,
+              std::vector<std::string>{
+                  "The SASL password could not be stored in the desktop's keyring (The "
+                  "collection is locked). It is kept in skarvell.ini, which is made readable by "
+                  "you only."});
+}
+
+TEST(IrcWiring, ThePreferencesSayWhereThePasswordIsKept) {
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "keyring" : "no keyring");
+        testing_app::MainWindow w;
+        fake::FakeSecretStore keyring;
+        keyring.running = running;
+        w.platform.keyring = &keyring;
+        app::TQueryMain& main = w.start();
+        w.platform.modalAnswers = {tk::ModalResult::Cancel};
+        main.actPreferences.execute();
+        EXPECT_EQ(main.frmPref.lblIRCSaslNote.caption(),
+                  running ? "Leave the account empty to log in without SASL. The password is "
+                            "kept in the desktop's keyring."
+                          : "Leave the account empty to log in without SASL. The password is "
+                            "kept in skarvell.ini, which is then made readable by you only.");
+    }
 }
 
 TEST(IrcWiring, TheAboutBoxNamesTheHomePageWhenTheBuildHasOne) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakeSecretStore.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Platform.h"
 #include "toolkit/TcpClientSocket.h"
@@ -225,6 +226,10 @@ public:
         return {true, {}};
     }
     [[nodiscard]] tk::Color systemColor(tk::SystemColor which) override;
+
+    // No keyring unless a test gives one.
+    FakeSecretStore* keyring = nullptr;
+    [[nodiscard]] tk::SecretStore* secretStore() override { return keyring; }
 
     // Datagrams sent from the socket bound to localPort.
     [[nodiscard]] std::vector<SentDatagram> sentFrom(std::uint16_t localPort) const;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Skarvell needs to build, test and run.
-# Does nothing when they are all there already.
+# Does nothing when they are all there already (and ircd-ircu is ready).
 set -euo pipefail
 
-# The IRC tests run a real ngircd (openssl makes its TLS certificate). Not
-# ircd-ircu: Debian 12's package conflicts with ngircd and its binary refuses
-# to start (built for more connections than its own tables hold); the tests
-# play the ircu family's rules with a server of their own.
+# The IRC tests run a real ngircd (openssl makes its TLS certificate) and a
+# real ircd-ircu. Debian 12's ircd-ircu conflicts with ngircd and its binary
+# does not start as packaged: it is downloaded, not installed, and mended by
+# scripts/prepare-ircu.sh (at the end). The keyring's test runs a
+# gnome-keyring of its own.
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev
@@ -17,7 +18,7 @@ packages=(
     xvfb xauth imagemagick chromium
     dbus at-spi2-core python3-pyatspi
     ngircd openssl qstat
-    qtkeychain-qt6-dev gnome-keyring
+    qtkeychain-qt6-dev gnome-keyring python3
     desktop-file-utils
 )
 
@@ -28,14 +29,20 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# ircd-ircu for the IRC tests, once (they fetch it themselves otherwise).
+prepare_ircu="$(dirname "$0")/prepare-ircu.sh"
+if ! "$prepare_ircu" >/dev/null 2>&1; then
+    $SUDO apt-get update -qq
+    "$prepare_ircu" >/dev/null ||
+        echo "scripts/prepare-ircu.sh failed; the ircd-ircu test will say why" >&2
+fi

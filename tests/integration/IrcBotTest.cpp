@@ -2,12 +2,10 @@
 // ngircd in plain text and with TLS (a certificate made by the test), a
 // server that behaves as the ircu family does, and a scripted SASL peer.
 //
-// Debian's ircd-ircu (2.10.12.10) cannot be a partner: its binary is built
-// for 1048572 connections, which its own numeric-nick table refuses at start
-// ("MAXCLIENTS (or MAXCONNECTIONS) is (at least) 786432 too large"), and the
-// package conflicts with ngircd. The ircu family's rules (the cookie PING
-// before the welcome, the 10-second flood clock, "Excess Flood" beyond 1 KB
-// unread) are played by IrcuLikeServer instead.
+// The real ircd-ircu is the partner of IrcuReporterTest.cpp. IrcuLikeServer
+// plays the family's rules here (the cookie PING before the welcome, the
+// 10-second flood clock, "Excess Flood" beyond 1 KB unread) and keeps every
+// line the bot sent, which a real server does not show.
 
 #include "IrcTestSupport.h"
 

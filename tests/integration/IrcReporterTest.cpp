@@ -3,21 +3,14 @@
 // posts the timed reports and answers the commands of other clients.
 
 #include "IrcTestSupport.h"
+#include "LabWarRig.h"
 
-#include "Lab.h"
-#include "ServerOptions.h"
-#include "app/QueryMain.h"
 #include "irc/HomePage.h"
-#include "qt/QtPlatform.h"
-#include "support/qt/BackendTestSupport.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,41 +33,9 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
     Watcher asker("Asker"); // waits in the channel the bot is kidnapped to
     ASSERT_TRUE(asker.connectTo(ircPort, "#extra"));
 
-    utlab::ServerOptions match;
-    match.name = "Skarvell Lab IRC War";
-    match.version = 469;
-    match.gameType = "CTFGame";
-    match.players = 8;
-    match.live = true;
-    match.pace = 5;
-    match.seed = 31;
-    utlab::Lab lab({match});
-    lab.start();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::uint16_t ports = backendtest::freeLocalPorts();
-    ASSERT_NE(ports, 0);
-    const std::string ini =
-        "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nAutoPingFavs=0\r\nQueryInterval=0\r\n"
-        "QueryTimeout=500\r\nMaxTimeout=2\r\nPorts=" +
-        std::to_string(ports) + "\r\n" + backendtest::favouritesSection(lab.endpoints()) +
-        "[IRC]\r\nserver=127.0.0.1\r\nport=" + std::to_string(ircPort) +
-        "\r\nchannel=#clan\r\nnickname=SkarBot\r\n";
-    const std::string path = folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
-    std::ofstream(path, std::ios::binary) << ini;
-    gui::QtPlatform platform(QStringLiteral("Skarvell"));
-    auto main = std::make_unique<app::TQueryMain>(platform, path);
-    main->FormCreate();
-
-    // Watch the lab's server and record a war between two named teams.
-    main->favouritestable.select(1, 1);
-    main->actQueryServer.execute();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->records.currentServer.responded; }, 10000));
-    main->txtTeamA.setText("Alpha");
-    main->txtTeamB.setText("Beta");
-    main->actWarRecord.execute();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return main->warRecorder.warRecord.samplesTaken() >= 2; }, 10000));
+    irctest::LabWar war;
+    ASSERT_TRUE(war.start(ircPort));
+    app::TQueryMain* main = war.main.get();
 
     // IRC Reporting: connect, then report every 10 s.
     irc::Tircform& bot = main->ircform;

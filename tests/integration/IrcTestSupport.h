@@ -1,10 +1,10 @@
 #pragma once
 
 // Helpers of the integration tests of the IRC bot: a real ngircd started on
-// a free loopback port (in plain text and with TLS), an IRC client of the
-// test's own that watches a channel, and a scripted server for the
-// exchanges ngircd does not have (the ircu family's cookie and flood rule,
-// SASL).
+// a free loopback port (in plain text and with TLS), a real ircd-ircu, an IRC
+// client of the test's own that watches a channel, and scripted servers for
+// the exchanges the real ones cannot be made to show on cue (the ircu
+// family's flood rule at its edge, SASL).
 
 #include <QByteArray>
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -97,65 +100,20 @@ inline Certificate makeCertificate(const QString& folder) {
     return c;
 }
 
-// A real ngircd on 127.0.0.1: plain on `port`, TLS on `tlsPort` when a
-// certificate is given. Started as the test's own user; as root ngircd
-// switches to nobody, so its folder is open to everybody.
-class Ngircd {
+// A server program in a temporary folder of its own, open to everybody (a
+// server started as root may run as nobody); stopped with the object.
+class ServerProcess {
 public:
-    Ngircd() {
+    ServerProcess() {
         QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ExeOwner | QFile::ReadOther |
                                                    QFile::WriteOther | QFile::ExeOther);
     }
-    ~Ngircd() { stop(); }
-    Ngircd(const Ngircd&) = delete;
-    Ngircd& operator=(const Ngircd&) = delete;
+    ~ServerProcess() { stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
 
     [[nodiscard]] QString folder() const { return m_folder.path(); }
-
-    // Writes the configuration and starts the server; true once it accepts
-    // connections. pingSeconds: how long a quiet client waits for the
-    // server's PING.
-    bool start(quint16 port, int pingSeconds, const Certificate* tls = nullptr,
-               quint16 tlsPort = 0) {
-        m_port = port;
-        QString conf = QStringLiteral("[Global]\nName = irc.test.local\nInfo = Skarvell test\n"
-                                      "AdminInfo1 = test\nAdminInfo2 = test\nAdminEMail = t@t\n"
-                                      "Listen = 127.0.0.1\nPorts = %1\nPidFile = %2/ngircd.pid\n"
-                                      "MotdPhrase = Skarvell test server\n"
-                                      "[Limits]\nPingTimeout = %3\nPongTimeout = 20\n"
-                                      "MaxNickLength = 30\n"
-                                      "[Options]\nDNS = no\nIdent = no\nPAM = no\n")
-                           .arg(port)
-                           .arg(m_folder.path())
-                           .arg(pingSeconds);
-        if (tls != nullptr) {
-            conf += QStringLiteral("[SSL]\nCertFile = %1\nKeyFile = %2\nPorts = %3\n")
-                        .arg(tls->certFile, tls->keyFile)
-                        .arg(tlsPort);
-        }
-        const QString path = m_folder.path() + QStringLiteral("/ngircd.conf");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        file.write(conf.toUtf8());
-        file.close();
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-        const QString program = findProgram(QStringLiteral("ngircd"));
-        if (program.isEmpty()) {
-            ADD_FAILURE() << "ngircd not found: install the Debian package ngircd";
-            return false;
-        }
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::MergedChannels);
-        m_process->start(program, {QStringLiteral("-n"), QStringLiteral("-f"), path});
-        if (!m_process->waitForStarted(5000)) {
-            return false;
-        }
-        return QTest::qWaitFor(
-            [&] { return accepts(port) && (tls == nullptr || accepts(tlsPort)); }, 30000);
-    }
 
     void stop() {
         if (!m_process) {
@@ -175,10 +133,152 @@ public:
         return m_process ? QString::fromUtf8(m_process->readAll()) : QString();
     }
 
+protected:
+    // A file in the folder that the server can read; its path, or "" when
+    // it cannot be written.
+    QString writeFile(const QString& name, const QString& text) {
+        const QString path = m_folder.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return {};
+        }
+        file.write(text.toUtf8());
+        file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        return path;
+    }
+    // Starts the program; true once it runs. `port`: where it will listen.
+    bool launch(const QString& program, const QStringList& arguments, quint16 port) {
+        m_port = port;
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->start(program, arguments);
+        return m_process->waitForStarted(5000);
+    }
+    [[nodiscard]] bool running() const {
+        return m_process && m_process->state() == QProcess::Running;
+    }
+
 private:
     QTemporaryDir m_folder;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
+};
+
+// A real ngircd on 127.0.0.1: plain on `port`, TLS on `tlsPort` when a
+// certificate is given. Started as the test's own user; as root ngircd
+// switches to nobody.
+class Ngircd : public ServerProcess {
+public:
+    // Writes the configuration and starts the server; true once it accepts
+    // connections. pingSeconds: how long a quiet client waits for the
+    // server's PING.
+    bool start(quint16 port, int pingSeconds, const Certificate* tls = nullptr,
+               quint16 tlsPort = 0) {
+        QString conf = QStringLiteral("[Global]\nName = irc.test.local\nInfo = Skarvell test\n"
+                                      "AdminInfo1 = test\nAdminInfo2 = test\nAdminEMail = t@t\n"
+                                      "Listen = 127.0.0.1\nPorts = %1\nPidFile = %2/ngircd.pid\n"
+                                      "MotdPhrase = Skarvell test server\n"
+                                      "[Limits]\nPingTimeout = %3\nPongTimeout = 20\n"
+                                      "MaxNickLength = 30\n"
+                                      "[Options]\nDNS = no\nIdent = no\nPAM = no\n")
+                           .arg(port)
+                           .arg(folder())
+                           .arg(pingSeconds);
+        if (tls != nullptr) {
+            conf += QStringLiteral("[SSL]\nCertFile = %1\nKeyFile = %2\nPorts = %3\n")
+                        .arg(tls->certFile, tls->keyFile)
+                        .arg(tlsPort);
+        }
+        const QString path = writeFile(QStringLiteral("ngircd.conf"), conf);
+        if (path.isEmpty()) {
+            return false;
+        }
+        const QString program = findProgram(QStringLiteral("ngircd"));
+        if (program.isEmpty()) {
+            ADD_FAILURE() << "ngircd not found: install the Debian package ngircd";
+            return false;
+        }
+        if (!launch(program, {QStringLiteral("-n"), QStringLiteral("-f"), path}, port)) {
+            return false;
+        }
+        return QTest::qWaitFor(
+            [&] { return accepts(port) && (tls == nullptr || accepts(tlsPort)); }, 30000);
+    }
+};
+
+// Debian's ircd-ircu on 127.0.0.1, as scripts/prepare-ircu.sh makes it
+// ready (downloaded once, not installed). It refuses to run as root: under
+// root it is started as nobody.
+class Ircu : public ServerProcess {
+public:
+    // Prepares the binary (the first time: a download), writes the
+    // configuration and starts the server; true once it accepts
+    // connections. pingSeconds: how long a quiet client waits for the
+    // server's PING.
+    bool start(quint16 port, int pingSeconds) {
+        const QString binary = folder() + QStringLiteral("/ircd-ircu");
+        if (!QFile::exists(binary) && !prepare(binary)) {
+            return false;
+        }
+        const QString path =
+            writeFile(QStringLiteral("ircd.conf"),
+                      QStringLiteral(
+                          "General { name = \"test.ircu.local\"; description = \"Skarvell test\"; "
+                          "numeric = 1; };\n"
+                          "Admin { Location = \"test\"; Contact = \"test@localhost\"; };\n"
+                          "Class { name = \"Clients\"; pingfreq = %2 seconds; sendq = 160000; "
+                          "maxlinks = 100; };\n"
+                          "Client { host = \"*@*\"; ip = \"*@*\"; class = \"Clients\"; };\n"
+                          "Port { port = %1; vhost = \"127.0.0.1\"; };\n"
+                          "features {\n \"PPATH\" = \"%3/ircd.pid\";\n \"NODNS\" = \"TRUE\";\n};\n")
+                          .arg(port)
+                          .arg(pingSeconds)
+                          .arg(folder()));
+        if (path.isEmpty()) {
+            return false;
+        }
+        QStringList arguments{QStringLiteral("-n"), QStringLiteral("-d"), folder(),
+                              QStringLiteral("-f"), path};
+        QString program = binary;
+        if (::geteuid() == 0) {
+            program = findProgram(QStringLiteral("setpriv"));
+            arguments =
+                QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                            QStringLiteral("--clear-groups"), binary} +
+                arguments;
+        }
+        if (!launch(program, arguments, port)) {
+            ADD_FAILURE() << "ircd-ircu did not start";
+            return false;
+        }
+        const bool up = QTest::qWaitFor([&] { return running() && accepts(port); }, 30000);
+        if (!up) {
+            ADD_FAILURE() << "ircd-ircu is not listening: " << output().toStdString();
+        }
+        return up;
+    }
+
+private:
+    // The binary from the cache the script fills, copied into the folder:
+    // the server wants to find itself in the folder it runs in.
+    static bool prepare(const QString& binary) {
+        QProcess script;
+        script.start(QStringLiteral("bash"), {QStringLiteral(SKARVELL_PREPARE_IRCU)});
+        if (!script.waitForFinished(180000) || script.exitCode() != 0) {
+            ADD_FAILURE() << "scripts/prepare-ircu.sh failed: "
+                          << script.readAllStandardError().toStdString();
+            return false;
+        }
+        const QString prepared = QString::fromUtf8(script.readAllStandardOutput()).trimmed();
+        if (!QFile::copy(prepared, binary)) {
+            ADD_FAILURE() << "cannot copy " << prepared.toStdString();
+            return false;
+        }
+        return QFile::setPermissions(binary, QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadOther |
+                                                 QFile::ExeOther);
+    }
 };
 
 // A line-based IRC peer on a socket: a client of the test's own, or one
@@ -308,9 +408,10 @@ private:
     std::vector<std::unique_ptr<LinePeer>> m_peers;
 };
 
-// A server that behaves as those of the ircu family do (Debian's
-// ircd-ircu cannot start: see IrcBotTest.cpp): a PING with a cookie before
-// the welcome, which comes only after "PONG :cookie"; and the flood rule.
+// A server that behaves as those of the ircu family do, for what the real
+// one (Ircu) cannot be made to show on cue: a PING with a cookie before the
+// welcome, which comes only after "PONG :cookie"; and the flood rule with
+// every line the client sent on record.
 // Every line parsed adds 2 s plus 1 s per 120 bytes to the client's clock;
 // no line is parsed while that clock runs 10 s or more ahead of now; more
 // than 1024 bytes waiting unparsed close the connection with "Excess Flood".

@@ -1,0 +1,125 @@
+// The war reporter on a real ircd-ircu (Debian's package, made ready by
+// scripts/prepare-ircu.sh), the server family of the networks where clans
+// have their channels: it registers through the cookie PING, joins, answers
+// another client, reports a live lab war every 10 s for over a minute
+// without being dropped for flood, and comes back after a server restart.
+
+#include "IrcTestSupport.h"
+#include "LabWarRig.h"
+
+#include "irc/HomePage.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using irctest::Watcher;
+using Lines = std::vector<std::string>;
+
+bool startsWith(const std::string& text, const std::string& head) {
+    return text.rfind(head, 0) == 0;
+}
+
+// Lines that begin a war report ("Alpha (…) Frags [...] vs. Beta (…)").
+std::size_t reportsIn(const Lines& lines) {
+    std::size_t count = 0;
+    for (const std::string& line : lines) {
+        if (startsWith(line, " \x03"
+                             "4Alpha (")) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool historyHas(const irc::Tircform& bot, const std::string& text) {
+    for (const std::string& line : bot.IRCHistory.lines()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(IrcuReporter, OnARealIrcuItRegistersReportsForAMinuteAndComesBackAfterARestart) {
+    irctest::Ircu server;
+    const quint16 ircPort = irctest::freePort();
+    ASSERT_TRUE(server.start(ircPort, 30));
+    auto watcher = std::make_unique<Watcher>("Watcher"); // in the main channel
+    ASSERT_TRUE(watcher->connectTo(ircPort, "#clan"));
+    Watcher asker("Asker");
+    ASSERT_TRUE(asker.connectTo(ircPort, "#other"));
+
+    irctest::LabWar war;
+    ASSERT_TRUE(war.start(ircPort));
+    irc::Tircform& bot = war.main->ircform;
+    war.main->actIRC.execute();
+    bot.cmdConnectClick();
+    // ircu welcomes only after the PONG to its cookie.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bot.connection.registered(); }, 20000))
+        << bot.statusbar.panel(3).text << "\n"
+        << server.output().toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return watcher->messages("SkarBot", "#clan").size() >= 2; }, 20000));
+    EXPECT_EQ(watcher->messages("SkarBot", "#clan"),
+              (Lines{" Hi! I'm reporting a war to this channel.",
+                     " Type '!UHelp' to get a list of available commands."}));
+
+    // Another client asks for the help and the war.
+    asker.say("SkarBot", "!uhelp");
+    asker.say("SkarBot", "!uwar");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return asker.messages("SkarBot", "Asker").size() >= 12; }, 60000))
+        << asker.messages("SkarBot", "Asker").size();
+    const Lines answers = asker.messages("SkarBot", "Asker");
+    ASSERT_EQ(answers.size(), 12U);
+    EXPECT_EQ(answers[0], " Here is a list of all commands I understand:");
+    EXPECT_EQ(answers[7], " You want me? Get me @ " + irc::homePageText() + "!");
+    EXPECT_TRUE(startsWith(answers[8], " \x03"
+                                       "4Alpha ("))
+        << answers[8];
+    EXPECT_NE(answers[8].find("\x03 vs. \x03"
+                              "2Beta ("),
+              std::string::npos)
+        << answers[8];
+    EXPECT_TRUE(startsWith(answers[9], " Current map is '")) << answers[9];
+
+    // A report every 10 s for 75 s. The bot stays registered throughout: no
+    // "Excess Flood", no ping timeout.
+    bot.timeselect.setPosition(10);
+    bool droppedOnce = false;
+    for (int second = 0; second < 75; ++second) {
+        QTest::qWait(1000);
+        droppedOnce = droppedOnce || !bot.connection.registered();
+    }
+    EXPECT_FALSE(droppedOnce) << bot.statusbar.panel(3).text;
+    EXPECT_FALSE(historyHas(bot, "Excess Flood"));
+    const Lines clan = watcher->messages("SkarBot", "#clan");
+    EXPECT_GE(reportsIn(clan), 4U) << clan.size() << " lines in #clan";
+    EXPECT_GE(bot.reportsCount, 6);
+
+    // The server restarts: the bot comes back, registers through a new
+    // cookie and joins again.
+    bot.timeselect.setPosition(500);
+    server.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bot.connection.connected(); }, 10000));
+    EXPECT_EQ(bot.statusbar.panel(3).text.rfind("offline: ", 0), 0U) << bot.statusbar.panel(3).text;
+    ASSERT_TRUE(server.start(ircPort, 30));
+    watcher = std::make_unique<Watcher>("Watcher");
+    ASSERT_TRUE(watcher->connectTo(ircPort, "#clan"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return watcher->messages("SkarBot", "#clan").size() >= 2; }, 60000))
+        << bot.statusbar.panel(3).text;
+    EXPECT_EQ(watcher->messages("SkarBot", "#clan")[0],
+              " Hi! I'm reporting a war to this channel.");
+    EXPECT_TRUE(bot.connection.registered());
+    bot.FormCloseQuery();
+}
+
+} // namespace

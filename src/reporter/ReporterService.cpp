@@ -1,5 +1,6 @@
 #include "reporter/ReporterService.h"
 
+#include "irc/HomePage.h"
 #include "irc/IrcText.h"
 #include "irc/OperatorMask.h"
 #include "settings/SettingsBlock.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::int32_t kMinReportSeconds = 10;
 constexpr std::int32_t kMaxReportSeconds = 500;
+constexpr int kQuitPollMs = 50;
 
 std::string addressText(const std::string& host, std::uint16_t port) {
     return host + ":" + std::to_string(port);
@@ -42,7 +44,14 @@ std::string plainReport(const std::vector<std::string>& lines) {
 }
 
 ReporterService::ReporterService(app::TQueryMain& main, tk::Platform& platform, Log log)
-    : m_main(main), m_log(std::move(log)), m_rewatch(platform, kRewatchMs) {
+    : m_main(main), m_log(std::move(log)), m_rewatch(platform, kRewatchMs),
+      m_quitWait(platform, kQuitPollMs) {
+    m_quitWait.onTimer = [this] {
+        ++m_quitPolls;
+        if (!m_main.ircform.connection.irc.active() || m_quitPolls * kQuitPollMs >= kQuitWaitMs) {
+            finishStop();
+        }
+    };
     m_rewatch.onTimer = [this] {
         if (!m_stopping && !m_main.watch.statusQuery.qrytimer.enabled()) {
             this->log("Asking " + addressText(m_host, m_port) + " again");
@@ -191,7 +200,7 @@ void ReporterService::wireLog() {
             m_insideUnknown = !m_insideUnknown;
             return;
         }
-        if (!m_insideUnknown) {
+        if (!m_insideUnknown && !m_ircQuiet) {
             log("IRC: " + line);
         }
     });
@@ -263,21 +272,49 @@ void ReporterService::replied() {
     }
 }
 
-void ReporterService::stop(const std::function<void()>& done) {
+void ReporterService::stop(std::function<void()> done) {
     if (m_stopping) {
         return;
     }
     m_stopping = true;
+    m_done = std::move(done);
     m_rewatch.setEnabled(false);
     log("Stopping");
     if (m_main.watch.statusQuery.qrytimer.enabled()) {
         m_main.actQueryServer.execute();
     }
-    // The war is archived and its files written, and QUIT is written out
-    // before the connection closes: all of it before this returns.
+    // The war first: archived, its graphs and war.html written a last time.
+    if (m_main.records.warRecording) {
+        m_main.warRecorder.actWarRecordExecute();
+    }
+    irc::IrcConnection& irc = m_main.ircform.connection;
+    if (!irc.connected()) {
+        finishStop();
+        return;
+    }
+    // QUIT ahead of anything still queued, and then the server is left to
+    // close the connection: closed from here at once, the QUIT would be
+    // thrown away with the connection by the server.
+    m_ircQuiet = true;
+    (void)irc.irc.send("QUIT :" + irc::farewellText() + "\r\n");
+    m_quitPolls = 0;
+    m_quitWait.setEnabled(true);
+}
+
+void ReporterService::finishStop() {
+    m_quitWait.setEnabled(false);
+    irc::IrcConnection& irc = m_main.ircform.connection;
+    if (m_ircQuiet) {
+        log(irc.irc.active() ? "IRC: no goodbye from the server in time; connection closed"
+                             : "IRC: goodbye said, connection closed");
+    }
+    m_ircQuiet = true;
+    irc.close(); // no attempt to connect again
+    // Whatever else the end of the program does.
     m_main.endSession();
     log("Stopped");
-    if (done) {
+    if (auto done = std::move(m_done)) {
+        m_done = nullptr;
         done();
     }
 }

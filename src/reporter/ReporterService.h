@@ -20,6 +20,8 @@ class ReporterService {
 public:
     using Log = std::function<void(std::string_view)>;
 
+    // How long the IRC server has to close the connection after QUIT.
+    static constexpr int kQuitWaitMs = 1000;
     // How long a server that stopped answering rests before it is asked again.
     static constexpr int kRewatchMs = 30000;
 
@@ -33,9 +35,10 @@ public:
     [[nodiscard]] std::string start(const ReporterOptions& options);
 
     // Ends: the queries stop, a running war is stopped and archived (its
-    // graphs and war.html written a last time), QUIT is written to IRC and
-    // the connection closed; then `done` runs. A second call changes nothing.
-    void stop(const std::function<void()>& done);
+    // graphs and war.html written a last time), QUIT goes to IRC; `done`
+    // runs once the IRC server has closed the connection, or after
+    // kQuitWaitMs. A second call changes nothing.
+    void stop(std::function<void()> done);
 
     // --once: the report is written (exit code 0) or the server did not
     // answer (exit code 2).
@@ -48,6 +51,7 @@ private:
     void connectIrc();
     void wireLog();
     void replied();
+    void finishStop();
     void log(const std::string& line) const { m_log(line); }
 
     app::TQueryMain& m_main;
@@ -56,10 +60,14 @@ private:
     bool m_stopping = false;
     bool m_answered = false;
     bool m_insideUnknown = false; // between the "???" of a line not understood
+    bool m_ircQuiet = false;      // QUIT sent: the connection's end is not news
+    int m_quitPolls = 0;
     std::string m_host;
     std::uint16_t m_port = 0;
     std::string m_level; // the map of the latest reply
     tk::Timer m_rewatch;
+    tk::Timer m_quitWait;
+    std::function<void()> m_done;
 };
 
 // The war report as text lines without IRC colour codes: for --once.

@@ -274,23 +274,49 @@ TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
     reply(r);
     ASSERT_TRUE(main->records.warRecording);
 
+    irc().sent.clear();
     bool done = false;
     service->stop([&done] { done = true; });
-    EXPECT_TRUE(done);
+    // The war is stopped and archived at once.
     EXPECT_FALSE(main->records.warRecording);
     EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled());
     EXPECT_TRUE(logged("War stopped: Vikings 1 : 0 Danes"));
     const auto archive = main->warGraphs.archive().warFile();
     EXPECT_TRUE(std::filesystem::exists(archive)) << archive;
-    // QUIT ahead of what waited to be sent, then the connection closes.
-    const std::string& sent = irc().sent;
-    const std::size_t quit = sent.find("QUIT :");
-    ASSERT_NE(quit, std::string::npos) << sent;
-    EXPECT_EQ(sent.find('\n', quit), sent.size() - 1) << sent;
-    EXPECT_EQ(irc().closes, 1);
-    EXPECT_FALSE(main->ircform.connection.active());
+    // QUIT goes out ahead of the queued greetings, and the server is left to
+    // close the connection.
+    EXPECT_EQ(irc().sent.rfind("QUIT :", 0), 0U) << irc().sent;
+    EXPECT_EQ(irc().closes, 0);
+    platform.clock.advance(200);
+    EXPECT_FALSE(done);
+    main->ircform.connection.irc.notifyDisconnected();
+    platform.clock.advance(100);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(main->ircform.connection.active()) << "no attempt to connect again";
+    EXPECT_TRUE(logged("IRC: goodbye said, connection closed"));
+    EXPECT_FALSE(logged("Connecting again"));
     EXPECT_TRUE(logged("Stopped"));
     service->stop([] { FAIL() << "a second stop does nothing"; });
+}
+
+TEST_F(ReporterServiceTest, AServerThatDoesNotCloseIsLeftAfterTheWait) {
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    bool done = false;
+    service->stop([&done] { done = true; });
+    platform.clock.advance(reporter::ReporterService::kQuitWaitMs - 100);
+    EXPECT_FALSE(done);
+    platform.clock.advance(200);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(irc().closes, 1);
+    EXPECT_TRUE(logged("IRC: no goodbye from the server in time; connection closed"));
+}
+
+TEST_F(ReporterServiceTest, WithoutIrcTheStopIsImmediate) {
+    prepare(std::string("[Reporter]\r\nWatch=") + kHost + ":7777\r\n");
+    ASSERT_EQ(start(), "");
+    bool done = false;
+    service->stop([&done] { done = true; });
+    EXPECT_TRUE(done);
 }
 
 } // namespace

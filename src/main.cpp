@@ -2,6 +2,7 @@
 // and runs the event loop until the main window has closed.
 
 #include "app/QueryMain.h"
+#include "headless/TerminationSignals.h"
 #include "qt/AboutDialog.h"
 #include "qt/ConnectionWatcher.h"
 #include "qt/FavouriteWindow.h"
@@ -10,7 +11,6 @@
 #include "qt/MainWindow.h"
 #include "qt/PreferencesWindow.h"
 #include "qt/QtPlatform.h"
-#include "qt/TerminationSignals.h"
 
 #include <QApplication>
 

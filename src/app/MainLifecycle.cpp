@@ -87,6 +87,8 @@ void TQueryMain::ApplySettings() {
         actOpenServers.execute();
     }
     warRecorder.applySettings(settings);
+    autoWar.applySettings(settings);
+    chkAutoWar.setChecked(settings.AutoWar);
     // The player graph's palette.
     std::copy(std::begin(kPlayerPalette), std::end(kPlayerPalette), settings.Player.begin());
     settings.Player[15] = m_platform.systemColor(tk::SystemColor::InfoBackground);
@@ -130,7 +132,7 @@ void TQueryMain::keepSecrets() {
     }
 }
 
-bool TQueryMain::FormCloseQuery() {
+void TQueryMain::endSession() {
     // A war still recorded ends with the program: the map being played goes
     // into the archive with the others instead of being lost.
     if (records.warRecording) {
@@ -138,6 +140,10 @@ bool TQueryMain::FormCloseQuery() {
     }
     // The reporter says goodbye to its channels.
     ircform.FormCloseQuery();
+}
+
+bool TQueryMain::FormCloseQuery() {
+    endSession();
     tk::IniFile& file = m_settingsFile.document();
     const bool saveFavourites = favouriteServers.favouritesChanged &&
                                 m_platform.confirm("The favorites list changed. Save now?");

@@ -115,7 +115,9 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown},
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
-      frmPref(platform), ircform(platform), ircReporter(ircform), m_platform(platform),
+      frmPref(platform), ircform(platform), ircReporter(ircform),
+      autoWar(warRecorder, records, watch.statusQuery, txtTeamA, txtTeamB),
+      ircWarControl(warRecorder, autoWar, records, txtTeamA, txtTeamB), m_platform(platform),
       m_settingsFile(std::move(settingsPath)), m_secrets(platform.secretStore()) {
     FavouritesPage.setTabVisible(false);
     aboutBox.contact = std::string(irc::homePageAddress());
@@ -255,6 +257,10 @@ void TQueryMain::wireEvents() {
     ircform.setReporter(&ircReporter);
     warRecorder.wire();
     warGraphs.wire();
+    autoWar.wire();
+    ircform.setWarControl(&ircWarControl);
+    autoWar.onEvent = [this](const std::string& line) { StatusBar.setPanelText(0, line); };
+    chkAutoWar.changed.connect([this] { chkAutoWarClick(); });
     actQuit.onExecute = [this] { actQuitExecute(); };
     actPreferences.onExecute = [this] { actPreferencesExecute(); };
     actSearchServ.onExecute = [this] { actSearchServExecute(); };
@@ -279,6 +285,17 @@ void TQueryMain::wireEvents() {
     // Query selected and War recording are checked while they run.
     actQueryServer.changed.connect([this] { showMode(); });
     actWarRecord.changed.connect([this] { showMode(); });
+}
+
+void TQueryMain::chkAutoWarClick() {
+    if (chkAutoWar.checked() == settings.AutoWar) {
+        return; // the settings put it there
+    }
+    settings.AutoWar = chkAutoWar.checked();
+    autoWar.applySettings(settings);
+    if (!saveSettingsFile()) {
+        m_platform.showMessage("Error while writing INI-File!!!");
+    }
 }
 
 void TQueryMain::actQuitExecute() {

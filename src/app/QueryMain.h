@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/FindDialog.h"
+#include "app/IrcWarControl.h"
 #include "app/PreferencesDialog.h"
 #include "favourites/Favourites.h"
 #include "irc/IrcWindow.h"
@@ -19,6 +20,7 @@
 #include "toolkit/PaintBox.h"
 #include "toolkit/Platform.h"
 #include "toolkit/StringGrid.h"
+#include "war/AutoWar.h"
 #include "war/War.h"
 #include "war/WarGraphs.h"
 
@@ -50,6 +52,11 @@ public:
     void ApplySettings();
     // Runs the close sequence; always allows the close.
     bool FormCloseQuery();
+    // What every end of the program does first: a running war ends and is
+    // archived, and the IRC reporter says goodbye.
+    void endSession();
+    // "Start war automatically" was clicked: stored and in effect at once.
+    void chkAutoWarClick();
     void actShowHideExecute();
     // Join server: starts the game for the watched server and, once it has
     // started, minimises the window; says why when it cannot.
@@ -179,6 +186,10 @@ public:
     // The team names of the war graph; both filled, they name the teams.
     tk::Edit txtTeamA;
     tk::Edit txtTeamB;
+    // "Start war automatically": the AutoWar setting, stored at once.
+    tk::CheckBox chkAutoWar{"Start war automatically",
+                            "Starts a war when both teams have enough players and stops it when "
+                            "a level ends with fewer"};
     tk::PaintBox imgStats;       // the war graph, on TabSheet1
     tk::PaintBox imgPlayerStats; // the player graph, on PlayerDetailPage
     tk::StatusBar StatusBar;
@@ -198,6 +209,8 @@ public:
     TFindDialog findDialog;
     irc::Tircform ircform;
     irc::WarReporter ircReporter;
+    war::AutoWar autoWar;
+    IrcWarControl ircWarControl;
 
 private:
     static constexpr int kModePanel = 4;

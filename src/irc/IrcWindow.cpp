@@ -2,6 +2,7 @@
 
 #include "irc/HomePage.h"
 #include "irc/IrcText.h"
+#include "irc/OperatorMask.h"
 
 #include "toolkit/Ascii.h"
 #include "toolkit/Number.h"
@@ -112,6 +113,7 @@ void Tircform::TakeSettings(const cfg::SettingsBlock& settings) {
                                     m_acceptedFingerprint == m_offeredFingerprint);
     m_saslAccount = settings.SaslAccount.str();
     m_saslPassword = settings.SaslPassword.str();
+    m_operators = settings.Operators.str();
     m_filling = false;
 }
 
@@ -235,8 +237,15 @@ void Tircform::ircLine(const std::string& line, const IrcMessage& message) {
             call(*m_reporter);
         }
     };
+    const bool spoken = message.is("PRIVMSG");
     if (containsFrom(lower, "skarvell?", 0)) {
         hand(false, [&](Reporter& r) { r.AnswerNameQuery(sender, lower); });
+    } else if (spoken && containsFrom(lower, "!ustart", 0)) {
+        ++queriesCount;
+        warCommand(message, true);
+    } else if (spoken && containsFrom(lower, "!ustop", 0)) {
+        ++queriesCount;
+        warCommand(message, false);
     } else if (containsFrom(lower, "!uhelp", 1)) {
         hand(true, [&](Reporter& r) { r.SendHelp(sender); });
     } else if (containsFrom(lower, "!uwar", 0)) {
@@ -251,6 +260,67 @@ void Tircform::ircLine(const std::string& line, const IrcMessage& message) {
         AddHistory("???");
     }
     statusbar.setPanelText(kQueriesPanel, std::to_string(queriesCount));
+}
+
+void Tircform::warCommand(const IrcMessage& message, bool start) {
+    const std::string sender(nickOf(message.prefix));
+    const std::string command = start ? "!ustart" : "!ustop";
+    if (!isOperator(m_operators, message.prefix)) {
+        AddHistory("Refused " + command + " from " + message.prefix);
+        SayTo(sender,
+              "Sorry " + sender + ", only this reporter's operators may start or stop a war.");
+        return;
+    }
+    if (m_warControl == nullptr) {
+        SayTo(sender, "Sorry " + sender + ", this reporter cannot start or stop a war.");
+        return;
+    }
+    if (!start) {
+        if (!m_warControl->warRunning()) {
+            SayTo(sender, "No war is running.");
+            return;
+        }
+        m_warControl->stopWar();
+        AddHistory("War stopped by " + message.prefix);
+        Say("War stopped by " + sender + ".");
+        return;
+    }
+    if (m_warControl->warRunning()) {
+        SayTo(sender, "A war is running already; !ustop ends it.");
+        return;
+    }
+    // The team names: the words after the command, as they were written,
+    // without control characters (colours, bold).
+    std::vector<std::string> words;
+    const std::string_view text = message.last();
+    const std::size_t at = tk::asciiLower(text).find(command);
+    std::string word;
+    const std::string_view rest =
+        at == std::string::npos ? std::string_view() : text.substr(at + command.size());
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+        } else if (c == '\x03') {
+            i += std::max<std::size_t>(leadingColour(rest.substr(i)).size(), 1) - 1;
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            word += c;
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(std::move(word));
+    }
+    if (words.size() == 1 || words.size() > 2) {
+        SayTo(sender, "Usage: !ustart [TeamA TeamB]");
+        return;
+    }
+    const std::string teams =
+        words.empty() ? m_warControl->startWar({}, {}) : m_warControl->startWar(words[0], words[1]);
+    AddHistory("War started by " + message.prefix + ": " + teams);
+    Say("War started by " + sender + ": " + teams + ".");
 }
 
 // --- Commands ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "irc/IrcConnection.h"
 #include "irc/IrcMessage.h"
 #include "irc/Reporter.h"
+#include "irc/WarControl.h"
 
 #include "settings/SettingsBlock.h"
 #include "toolkit/Controls.h"
@@ -55,6 +56,8 @@ public:
     void AddHistory(std::string line);
     [[nodiscard]] bool connected() const { return connection.connected(); }
     void setReporter(Reporter* reporter) { m_reporter = reporter; }
+    // What !ustart and !ustop act on; unset: they are answered with a refusal.
+    void setWarControl(WarControl* control) { m_warControl = control; }
 
     // Handlers.
     void FormCreate();
@@ -123,9 +126,13 @@ private:
                  std::string_view text);
     void certificateOffered();
     void store(const std::function<void(cfg::SettingsBlock&)>& change);
+    // !ustart [TeamA TeamB] and !ustop, from an operator only.
+    void warCommand(const IrcMessage& message, bool start);
 
     tk::Platform& m_platform;
     Reporter* m_reporter = nullptr;
+    WarControl* m_warControl = nullptr;
+    std::string m_operators;           // the masks that may start and stop a war
     std::string m_acceptedFingerprint; // stored: taken although unverified
     std::string m_offeredFingerprint;  // the last certificate refused
     std::string m_saslAccount;

@@ -21,6 +21,7 @@
 #include "toolkit/PaintBox.h"
 #include "toolkit/StringGrid.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -421,6 +422,7 @@ QWidget* MainWindow::buildWarPage() {
     maps->setAccessibleName(QStringLiteral("Maps of the war"));
     maps->setMinimumHeight(maps->fontMetrics().height() * 5);
     layout->addWidget(maps, 1);
+    layout->addWidget(boundCheckBox(page, "chkAutoWar", m_main.chkAutoWar));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -1,9 +1,10 @@
 #include "qt/QtPlatform.h"
 
+#include "headless/QtTcpDriver.h"
+#include "headless/QtTimerDriver.h"
+#include "headless/QtUdpDriver.h"
+#include "headless/TickCount.h"
 #include "qt/DisplayText.h"
-#include "qt/QtTcpDriver.h"
-#include "qt/QtTimerDriver.h"
-#include "qt/QtUdpDriver.h"
 #include "qt/RegistryReader.h"
 
 #include "toolkit/Form.h"
@@ -32,11 +33,7 @@ void QtPlatform::registerDialog(const tk::Form& form, QDialog* dialog) {
 }
 
 std::uint32_t QtPlatform::tickCount() {
-    // Milliseconds on the monotonic clock since its reference point (boot
-    // time on most systems), cut to 32 bits: it wraps like the system's
-    // tick count does, and every reader sees the same counter.
-    const qint64 ms = m_clock.msecsSinceReference() + m_clock.elapsed();
-    return static_cast<std::uint32_t>(static_cast<quint64>(ms));
+    return tickCountOf(m_clock);
 }
 
 std::unique_ptr<tk::TimerDriver> QtPlatform::createTimerDriver(tk::Timer& timer) {

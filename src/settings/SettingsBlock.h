@@ -65,6 +65,17 @@ struct SettingsBlock {
     bool Weapon = false;
     bool Inventory = false;
     std::int32_t Ports = kDefaultLocalPort; // first of three local UDP ports
+    // [Reporter]: the reporter service, and the automatic war of both programs
+    tk::FixedText<101> Watch;           // "host:port" of the server to watch; 100 characters
+    bool AutoWar = false;               // a war starts and stops with the players
+    std::int32_t AutoWarMinPlayers = 2; // players each team needs for an automatic war
+    // The teams' names of an automatic war; empty: their players' clan tags.
+    tk::FixedText<20> AutoWarTeamA; // 19 characters, as a war record keeps them
+    tk::FixedText<20> AutoWarTeamB; // 19 characters
+    // Who may start and stop a war from IRC: masks "nick!user@host" with *
+    // and ?, separated by spaces or commas.
+    tk::FixedText<256> Operators;     // 255 characters
+    std::int32_t ReportInterval = 60; // seconds between two IRC reports of the reporter service
 
 private:
     static constexpr std::array<tk::Color, 32> filledPlayerColors() {

@@ -14,6 +14,7 @@ constexpr std::string_view kSettings = "Settings";
 constexpr std::string_view kWebServer = "Web-Server";
 constexpr std::string_view kColors = "Colors";
 constexpr std::string_view kIrc = "IRC";
+constexpr std::string_view kReporter = "Reporter";
 
 template <auto Member> bool& flagRef(SettingsBlock& s) {
     return s.*Member;
@@ -41,13 +42,12 @@ template <auto Member> SettingsField number(std::string_view section, std::strin
 
 template <auto Member> SettingsField text(std::string_view section, std::string key) {
     using Text = std::remove_reference_t<decltype(std::declval<SettingsBlock&>().*Member)>;
-    return {section,         std::move(key), FieldKind::Text,     Text::kCapacity,
-            true,            nullptr,        nullptr,             &textOf<Member>,
-            &setTextOf<Member>};
+    return {section, std::move(key), FieldKind::Text, Text::kCapacity,   true,
+            nullptr, nullptr,        &textOf<Member>, &setTextOf<Member>};
 }
 
-template <std::size_t... I> void addPlayerColours(std::vector<SettingsField>& out,
-                                                  std::index_sequence<I...>) {
+template <std::size_t... I>
+void addPlayerColours(std::vector<SettingsField>& out, std::index_sequence<I...>) {
     // Read but never written: the first sixteen are a fixed palette, the
     // rest are edited in the file by hand.
     (out.push_back({kColors, "Player" + std::to_string(I), FieldKind::Number, 0, false, nullptr,
@@ -102,6 +102,14 @@ std::vector<SettingsField> buildFields() {
         text<&B::AcceptedCertificate>(kIrc, "AcceptedCertificate"),
         text<&B::SaslAccount>(kIrc, "SaslAccount"),
         text<&B::SaslPassword>(kIrc, "SaslPassword"),
+
+        text<&B::Watch>(kReporter, "Watch"),
+        flag<&B::AutoWar>(kReporter, "AutoWar"),
+        number<&B::AutoWarMinPlayers>(kReporter, "AutoWarMinPlayers"),
+        text<&B::AutoWarTeamA>(kReporter, "AutoWarTeamA"),
+        text<&B::AutoWarTeamB>(kReporter, "AutoWarTeamB"),
+        text<&B::Operators>(kReporter, "Operators"),
+        number<&B::ReportInterval>(kReporter, "ReportInterval"),
     };
     addPlayerColours(f, std::make_index_sequence<std::tuple_size_v<decltype(B::Player)>>{});
     return f;

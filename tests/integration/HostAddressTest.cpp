@@ -2,7 +2,7 @@
 // addresses at once, names through the system's resolver ("localhost" and a
 // name that cannot resolve). Datagrams go to 127.0.0.1 only.
 
-#include "qt/HostAddress.h"
+#include "headless/HostAddress.h"
 #include "qt/QtPlatform.h"
 
 #include "toolkit/UdpSocket.h"

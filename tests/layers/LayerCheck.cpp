@@ -30,11 +30,14 @@ constexpr std::array<std::string_view, 3> kSubsystem{"toolkit", "settings", "que
 constexpr std::array<std::string_view, 4> kIrc{"toolkit", "settings", "query", "war"};
 constexpr std::array<std::string_view, 7> kApp{"toolkit",    "settings", "query", "serverlist",
                                                "favourites", "war",      "irc"};
-constexpr std::array<std::string_view, 8> kQt{"toolkit",    "settings", "query", "serverlist",
-                                              "favourites", "war",      "irc",   "app"};
-constexpr std::array<std::string_view, 2> kMain{"app", "qt"};
+constexpr std::array<std::string_view, 9> kQt{
+    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "app", "headless"};
+constexpr std::array<std::string_view, 1> kHeadless{"toolkit"};
+constexpr std::array<std::string_view, 9> kReporter{
+    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "app", "headless"};
+constexpr std::array<std::string_view, 3> kMain{"app", "qt", "headless"};
 
-constexpr std::array<Layer, 10> kLayers = {{
+constexpr std::array<Layer, 12> kLayers = {{
     {"toolkit", kNothing},
     {"settings", kSettings},
     {"query", kQuery},
@@ -44,6 +47,8 @@ constexpr std::array<Layer, 10> kLayers = {{
     {"irc", kIrc},
     {"app", kApp},
     {"qt", kQt, true},
+    {"headless", kHeadless, true},
+    {"reporter", kReporter, true},
     {"main.cpp", kMain, true},
 }};
 

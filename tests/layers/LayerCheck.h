@@ -29,13 +29,16 @@ std::ostream& operator<<(std::ostream& out, const LayerViolation& violation);
 //   serverlist, favourites, war    toolkit, settings, query
 //   irc                            toolkit, settings, query, war
 //   app                            toolkit, settings, query, serverlist, favourites, war, irc
+//   headless                       toolkit and Qt (QtCore and QtNetwork: its library links
+//                                  no more, so a widget header does not compile there)
 //   qt                             all of the above and Qt
-//   main.cpp (directly in src)     app, qt and Qt
+//   reporter                       toolkit ... app, headless and Qt; never qt (no widgets)
+//   main.cpp (directly in src)     app, qt, headless and Qt
 //
-// A layer always includes its own headers. Qt headers (<Q...>) belong to qt and main.cpp
-// only. A folder or a file directly in src that is not in the table is reported, so a new
-// layer is added on purpose. A quoted include that names no file of ours is reported too
-// (outside headers are written with angle brackets).
+// A layer always includes its own headers. Qt headers (<Q...>) belong to headless, qt,
+// reporter and main.cpp only. A folder or a file directly in src that is not in the table is
+// reported, so a new layer is added on purpose. A quoted include that names no file of ours is
+// reported too (outside headers are written with angle brackets).
 [[nodiscard]] std::vector<LayerViolation> checkLayers(const std::filesystem::path& sourceRoot);
 
 } // namespace layers

@@ -67,7 +67,15 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "UseTLS=0\r\n"
                                           "AcceptedCertificate=\r\n"
                                           "SaslAccount=\r\n"
-                                          "SaslPassword=\r\n";
+                                          "SaslPassword=\r\n"
+                                          "[Reporter]\r\n"
+                                          "Watch=\r\n"
+                                          "AutoWar=0\r\n"
+                                          "AutoWarMinPlayers=2\r\n"
+                                          "AutoWarTeamA=\r\n"
+                                          "AutoWarTeamB=\r\n"
+                                          "Operators=\r\n"
+                                          "ReportInterval=60\r\n";
 
 // Every field away from its default, so a field that is not read or not
 // written shows.
@@ -112,6 +120,13 @@ SettingsBlock unusualSettings() {
     s.Weapon = true;
     s.Inventory = true;
     s.Ports = 40000;
+    s.Watch = "ut.example.net:7777";
+    s.AutoWar = true;
+    s.AutoWarMinPlayers = 4;
+    s.AutoWarTeamA = "[SK]";
+    s.AutoWarTeamB = "=DoA=";
+    s.Operators = "Ragnar!*@sk.example.net, *!freya@*";
+    s.ReportInterval = 90;
     return s;
 }
 
@@ -310,7 +325,9 @@ TEST_F(SettingsFile, WriteLeavesOtherSectionsByteForByte) {
         << out;
     EXPECT_TRUE(out.ends_with("[IRC]\r\nserver=\r\nchannel=\r\nnickname=\r\nport=6667\r\n"
                               "UseTLS=0\r\nAcceptedCertificate=\r\nSaslAccount=\r\n"
-                              "SaslPassword=\r\n"))
+                              "SaslPassword=\r\n[Reporter]\r\nWatch=\r\nAutoWar=0\r\n"
+                              "AutoWarMinPlayers=2\r\nAutoWarTeamA=\r\nAutoWarTeamB=\r\n"
+                              "Operators=\r\nReportInterval=60\r\n"))
         << out;
 }
 
@@ -465,6 +482,12 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
         {"IRC", "AcceptedCertificate", cfg::FieldKind::Text, 95, true},
         {"IRC", "SaslAccount", cfg::FieldKind::Text, 64, true},
         {"IRC", "SaslPassword", cfg::FieldKind::Text, 100, true},
+        {"Reporter", "Watch", cfg::FieldKind::Text, 100, true},
+        {"Reporter", "AutoWar", cfg::FieldKind::Flag, 0, true},
+        {"Reporter", "AutoWarMinPlayers", cfg::FieldKind::Number, 0, true},
+        {"Reporter", "AutoWarTeamA", cfg::FieldKind::Text, 19, true},
+        {"Reporter", "Operators", cfg::FieldKind::Text, 255, true},
+        {"Reporter", "ReportInterval", cfg::FieldKind::Number, 0, true},
         {"Colors", "Player31", cfg::FieldKind::Number, 0, false},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "qt/HostAddress.h"
+#include "headless/HostAddress.h"
 
 #include <QHostInfo>
 

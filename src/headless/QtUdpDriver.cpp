@@ -1,4 +1,4 @@
-#include "qt/QtUdpDriver.h"
+#include "headless/QtUdpDriver.h"
 
 #include <QNetworkDatagram>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "qt/QtTcpDriver.h"
+#include "headless/QtTcpDriver.h"
 
 #include <QCryptographicHash>
 #include <QSslConfiguration>

@@ -1,4 +1,4 @@
-#include "qt/TerminationSignals.h"
+#include "headless/TerminationSignals.h"
 
 #include <QtGlobal>
 

@@ -6,9 +6,9 @@ class QSocketNotifier;
 
 namespace gui {
 
-// Turns SIGTERM and SIGINT (the desktop session ending, Ctrl+C) into a Qt
-// signal on the event loop, so the program can close its main window in
-// order instead of dying. On Windows there is nothing to do: the session
+// Turns SIGTERM and SIGINT (the desktop session ending, the service being
+// stopped, Ctrl+C) into a Qt signal on the event loop, so the program can
+// end in order instead of dying. On Windows there is nothing to do: the session
 // end arrives as a normal close.
 class TerminationSignals final : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt/HostAddress.h"
+#include "headless/HostAddress.h"
 
 #include "toolkit/UdpSocket.h"
 

@@ -1,4 +1,4 @@
-#include "qt/QtTimerDriver.h"
+#include "headless/QtTimerDriver.h"
 
 namespace gui {
 

@@ -1,0 +1,99 @@
+#include "headless/HeadlessPlatform.h"
+
+#include "headless/QtTcpDriver.h"
+#include "headless/QtTimerDriver.h"
+#include "headless/QtUdpDriver.h"
+#include "headless/TickCount.h"
+
+#include "toolkit/Form.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace headless {
+
+HeadlessPlatform::HeadlessPlatform(Log log) : m_log(std::move(log)) {
+    m_clock.start();
+}
+
+std::uint32_t HeadlessPlatform::tickCount() {
+    return gui::tickCountOf(m_clock); // as the desktop counts
+}
+
+std::unique_ptr<tk::TimerDriver> HeadlessPlatform::createTimerDriver(tk::Timer& timer) {
+    return std::make_unique<gui::QtTimerDriver>(timer);
+}
+
+std::unique_ptr<tk::UdpDriver> HeadlessPlatform::createUdpDriver(tk::UdpSocket& socket) {
+    return std::make_unique<gui::QtUdpDriver>(socket);
+}
+
+std::unique_ptr<tk::TcpDriver> HeadlessPlatform::createTcpDriver(tk::TcpClientSocket& socket) {
+    return std::make_unique<gui::QtTcpDriver>(socket);
+}
+
+void HeadlessPlatform::showMessage(std::string_view text) {
+    m_log(text);
+}
+
+bool HeadlessPlatform::confirm(std::string_view text) {
+    m_log(std::string(text) + " No (no one to ask)");
+    return false;
+}
+
+tk::ModalResult HeadlessPlatform::showModal(tk::Form&) {
+    return tk::ModalResult::Cancel;
+}
+
+void HeadlessPlatform::showForm(tk::Form&) {}
+
+std::optional<tk::Color> HeadlessPlatform::chooseColor(tk::Color) {
+    return std::nullopt;
+}
+
+std::optional<std::string> HeadlessPlatform::inputQuery(std::string_view, std::string_view,
+                                                        std::string_view) {
+    return std::nullopt;
+}
+
+bool HeadlessPlatform::fileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::optional<std::string> HeadlessPlatform::readRegistryString(const std::string&,
+                                                                const std::string&) {
+    return std::nullopt;
+}
+
+std::string HeadlessPlatform::clipboardText() {
+    return m_clipboard;
+}
+
+void HeadlessPlatform::setClipboardText(const std::string& text) {
+    m_clipboard = text;
+}
+
+tk::ProcessStart HeadlessPlatform::startProcess(const std::string&,
+                                                const std::vector<std::string>&) {
+    return {false, "the reporter starts no programs"};
+}
+
+tk::Color HeadlessPlatform::systemColor(tk::SystemColor which) {
+    // The usual light theme.
+    switch (which) {
+    case tk::SystemColor::Highlight:
+        return tk::rgb(48, 140, 198);
+    case tk::SystemColor::HighlightText:
+        return tk::colors::kWhite;
+    case tk::SystemColor::InfoBackground:
+        return tk::rgb(255, 255, 225);
+    case tk::SystemColor::Window:
+        return tk::colors::kWhite;
+    case tk::SystemColor::WindowText:
+        return tk::colors::kBlack;
+    }
+    return tk::colors::kBlack;
+}
+
+} // namespace headless

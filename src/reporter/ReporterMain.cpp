@@ -1,0 +1,56 @@
+// skarvell-reporter: the war reporter without a window. The main window's
+// models run on a QtCore event loop; dialogs become log lines.
+
+#include "app/QueryMain.h"
+#include "headless/HeadlessPlatform.h"
+#include "headless/LogLine.h"
+#include "headless/TerminationSignals.h"
+#include "reporter/ReporterOptions.h"
+#include "reporter/ReporterService.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    using reporter::kProgramName;
+    const reporter::ParsedArguments parsed =
+        reporter::parseArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!parsed.error.empty()) {
+        std::cerr << kProgramName << ": " << parsed.error << "\nTry " << kProgramName
+                  << " --help\n";
+        return 1;
+    }
+    if (parsed.options.help) {
+        std::cout << reporter::usageText();
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::cout << kProgramName << " (" << app::kVersionText << ")\n";
+        return 0;
+    }
+
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProgramName));
+    const auto log = [](std::string_view text) { headless::logLine(text); };
+    headless::HeadlessPlatform platform(log);
+    app::TQueryMain main(platform, parsed.options.config);
+    reporter::ReporterService service(main, platform, log);
+    service.onOnceDone = [](int exitCode, const std::string& report) {
+        std::cout << report << std::flush;
+        QCoreApplication::exit(exitCode);
+    };
+    const std::string problem = service.start(parsed.options);
+    if (!problem.empty()) {
+        headless::logLine(std::string(kProgramName) + ": " + problem);
+        return 1;
+    }
+    headless::logLine(std::string(kProgramName) + " started (" + app::kVersionText + ")");
+
+    gui::TerminationSignals termination;
+    QObject::connect(&termination, &gui::TerminationSignals::terminationRequested, &application,
+                     [&service] { service.stop([] { QCoreApplication::quit(); }); });
+    return QCoreApplication::exec();
+}

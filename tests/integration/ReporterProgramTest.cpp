@@ -1,0 +1,235 @@
+// skarvell-reporter as an admin runs it: a process of its own without a
+// display or a Qt platform plugin, against a live lab match and a real
+// ngircd. It starts the war by itself, reports to the channel, archives a
+// map at the level restart, and on SIGTERM archives the running war, says
+// goodbye and ends within two seconds.
+
+#include "IrcTestSupport.h"
+
+#include "Lab.h"
+#include "ServerOptions.h"
+#include "irc/HomePage.h"
+#include "support/qt/BackendTestSupport.h"
+#include "war/WarJson.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef SKARVELL_REPORTER_BINARY
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The environment of a machine without a desktop.
+QProcessEnvironment headlessEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    return env;
+}
+
+// The reporter with its arguments; the exit code, and what it wrote.
+struct ReporterRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ReporterRun runReporter(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(headlessEnvironment());
+    process.start(QStringLiteral(SKARVELL_REPORTER_BINARY), arguments);
+    ReporterRun run;
+    if (!process.waitForFinished(20000)) {
+        ADD_FAILURE() << "the reporter did not end";
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST(ReporterProgram, LinksNeitherWidgetsNorTheGuiLibrary) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(SKARVELL_REPORTER_BINARY)});
+    ASSERT_TRUE(ldd.waitForFinished(20000));
+    const std::string libraries = ldd.readAllStandardOutput().toStdString();
+    EXPECT_NE(libraries.find("libQt6Core"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6Gui"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
+}
+
+TEST(ReporterProgram, BadArgumentsAndSettingsEndWithAMessage) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString ini = folder.filePath(QStringLiteral("skarvell.ini"));
+    std::ofstream(ini.toStdString(), std::ios::binary)
+        << "[Settings]\r\nFirstRun=0\r\n[Reporter]\r\nWatch=127.0.0.1:7777\r\nOperators=Bob\r\n";
+
+    const ReporterRun version = runReporter({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("skarvell-reporter (Skarvell ", 0), 0U) << version.out;
+
+    const ReporterRun help = runReporter({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--config FILE"), std::string::npos) << help.out;
+
+    const ReporterRun unknown = runReporter({QStringLiteral("--bogus")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("unknown argument \"--bogus\""), std::string::npos) << unknown.err;
+
+    const ReporterRun missing =
+        runReporter({QStringLiteral("--config"), folder.filePath(QStringLiteral("no.ini"))});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
+
+    const ReporterRun badMask = runReporter({QStringLiteral("--config"), ini});
+    EXPECT_EQ(badMask.exitCode, 1);
+    EXPECT_NE(badMask.err.find("\"Bob\" is not a mask"), std::string::npos) << badMask.err;
+
+    const ReporterRun badWatch = runReporter(
+        {QStringLiteral("--config"), ini, QStringLiteral("--watch"), QStringLiteral("nowhere")});
+    EXPECT_EQ(badWatch.exitCode, 1);
+    EXPECT_NE(badWatch.err.find("--watch: \"nowhere\" is not HOST:PORT"), std::string::npos)
+        << badWatch.err;
+}
+
+TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {
+    irctest::Ngircd server;
+    const quint16 ircPort = irctest::freePort();
+    ASSERT_TRUE(server.start(ircPort, 30));
+    irctest::Watcher watcher("Watcher");
+    ASSERT_TRUE(watcher.connectTo(ircPort, "#clan"));
+
+    // One-minute levels ten times faster: a level restart every 6 s. The
+    // players alternate between the teams: red are [SK], blue =DoA=.
+    utlab::ServerOptions match;
+    match.name = "Skarvell Lab Reporter";
+    match.version = 469;
+    match.gameType = "CTFGame";
+    match.players = 8;
+    match.playerNames = {"[SK]Ragnar", "=DoA=Viper", "[SK]Freya", "=DoA=Nox",
+                         "[SK]Bjorn",  "=DoA=Ghost", "[SK]Ivar",  "=DoA=Flint"};
+    match.live = true;
+    match.timeLimit = 1;
+    match.pace = 10;
+    match.seed = 16;
+    utlab::Lab lab({match});
+    lab.start();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString web = folder.filePath(QStringLiteral("www"));
+    ASSERT_TRUE(QDir().mkpath(web));
+    const std::uint16_t ports = backendtest::freeLocalPorts();
+    ASSERT_NE(ports, 0);
+    const std::string ini =
+        "[Settings]\r\nFirstRun=0\r\nQueryInterval=0\r\nQueryTimeout=500\r\nMaxTimeout=5\r\n"
+        "Ports=" +
+        std::to_string(ports) +
+        "\r\n[Web-Server]\r\nAutoSaveStats=1\r\nSaveStatsInterval=2\r\nSaveTo=" +
+        web.toStdString() + "\r\n[IRC]\r\nserver=127.0.0.1\r\nport=" + std::to_string(ircPort) +
+        "\r\nchannel=#clan\r\nnickname=SkarBot\r\n[Reporter]\r\nWatch=127.0.0.1:" +
+        std::to_string(lab.endpoints()[0].gamePort) +
+        "\r\nAutoWar=1\r\nReportInterval=10\r\nOperators=Watcher!*@*\r\n";
+    const QString path = folder.filePath(QStringLiteral("skarvell.ini"));
+    std::ofstream(path.toStdString(), std::ios::binary) << ini;
+
+    QProcess reporter;
+    reporter.setProcessEnvironment(headlessEnvironment());
+    std::string log;
+    const auto readLog = [&] {
+        log += reporter.readAllStandardError().toStdString();
+        return log;
+    };
+    const auto logHas = [&](const std::string& text) {
+        return readLog().find(text) != std::string::npos;
+    };
+    reporter.start(QStringLiteral(SKARVELL_REPORTER_BINARY), {QStringLiteral("--config"), path});
+    ASSERT_TRUE(reporter.waitForStarted(10000));
+
+    // The war starts by itself, named by the clan tags; a map ends at the
+    // level restart and is archived; a report reaches the channel.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("War started automatically"); }, 20000))
+        << readLog();
+    EXPECT_TRUE(logHas("[SK] against =DoA=")) << log;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("Map finished: "); }, 30000)) << readLog();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const std::string& text : watcher.messages("SkarBot", "#clan")) {
+                if (text.find(" Frags [") != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        40000))
+        << readLog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("Registered as SkarBot"); }, 1000)) << log;
+
+    // SIGTERM in the middle of a map.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(reporter.processId()), SIGTERM), 0);
+    ASSERT_TRUE(reporter.waitForFinished(5000));
+    EXPECT_LE(clock.elapsed(), 2000);
+    EXPECT_EQ(reporter.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reporter.exitCode(), 0) << readLog();
+    readLog();
+    EXPECT_NE(log.find("War stopped: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Stopped"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no goodbye from the server"), std::string::npos) << log;
+    // The goodbye reached the channel, with the reporter's own words (which
+    // ngircd passes on in quotes).
+    EXPECT_TRUE(watcher.peer().waitFor(irc::farewellText(), 5000));
+    for (const std::string& line : watcher.peer().lines()) {
+        if (line.find(irc::farewellText()) != std::string::npos) {
+            EXPECT_EQ(line.rfind(":SkarBot!", 0), 0U) << line;
+            EXPECT_NE(line.find(" QUIT :"), std::string::npos) << line;
+        }
+    }
+    EXPECT_NE(log.find("IRC: goodbye said, connection closed"), std::string::npos) << log;
+
+    // The archive holds every map, the one cut short by the stop included.
+    std::vector<fs::path> wars;
+    for (const auto& entry :
+         fs::directory_iterator(folder.filePath(QStringLiteral("wars")).toStdString())) {
+        if (entry.path().extension() == ".json") {
+            wars.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(wars.size(), 1U);
+    const war::WarFromJson back = war::readWarFile(wars[0]);
+    ASSERT_TRUE(back.night.has_value()) << back.error;
+    ASSERT_GE(back.night->maps.size(), 2U);
+    EXPECT_EQ(back.night->maps[0].teamAName, "[SK]");
+    EXPECT_EQ(back.night->maps[0].teamBName, "=DoA=");
+    EXPECT_GT(back.night->stoppedAt, 0);
+    // war.html in the web folder, whole.
+    QFile page(QDir(web).filePath(QStringLiteral("war.html")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("<svg"));
+    EXPECT_TRUE(html.trimmed().endsWith("</html>"));
+}
+
+} // namespace
+
+#endif // SKARVELL_REPORTER_BINARY

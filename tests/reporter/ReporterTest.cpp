@@ -1,0 +1,322 @@
+// The reporter's command line, and the reporter service on the fake
+// platform: its checks of the settings, what it starts, --once, and the
+// orderly end with the war archived and QUIT sent.
+
+#include "reporter/ReporterOptions.h"
+#include "reporter/ReporterService.h"
+
+#include "support/FakePlatform.h"
+#include "support/TempFolder.h"
+#include "war/WarRig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ReporterOptions, TheCommandLine) {
+    struct Case {
+        Args args;
+        std::string config;
+        std::string watch;
+        bool once, version, help;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, "./skarvell.ini", "", false, false, false, ""},
+        {{"--config", "/var/lib/r/skarvell.ini", "--watch", "ut.example.net:7777", "--once"},
+         "/var/lib/r/skarvell.ini",
+         "ut.example.net:7777",
+         true,
+         false,
+         false,
+         ""},
+        {{"--config=/etc/s.ini", "--watch=1.2.3.4:7777"},
+         "/etc/s.ini",
+         "1.2.3.4:7777",
+         false,
+         false,
+         false,
+         ""},
+        {{"--version"}, "./skarvell.ini", "", false, true, false, ""},
+        {{"--help"}, "./skarvell.ini", "", false, false, true, ""},
+        {{"--config"}, "./skarvell.ini", "", false, false, false, "--config needs a value"},
+        {{"--watch="}, "./skarvell.ini", "", false, false, false, "--watch needs a value"},
+        {{"--verbose"},
+         "./skarvell.ini",
+         "",
+         false,
+         false,
+         false,
+         "unknown argument \"--verbose\""},
+        {{"skarvell.ini"},
+         "./skarvell.ini",
+         "",
+         false,
+         false,
+         false,
+         "unknown argument \"skarvell.ini\""},
+    };
+    for (const Case& c : cases) {
+        const reporter::ParsedArguments parsed = reporter::parseArguments(c.args);
+        const std::string what = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(parsed.error, c.error) << what;
+        if (c.error.empty()) {
+            EXPECT_EQ(parsed.options.config, c.config) << what;
+            EXPECT_EQ(parsed.options.watch, c.watch) << what;
+            EXPECT_EQ(parsed.options.once, c.once) << what;
+            EXPECT_EQ(parsed.options.version, c.version) << what;
+            EXPECT_EQ(parsed.options.help, c.help) << what;
+        }
+    }
+    EXPECT_NE(reporter::usageText().find("--watch HOST:PORT"), std::string::npos);
+}
+
+TEST(ReporterOptions, TheWatchedAddress) {
+    struct Case {
+        std::string text;
+        std::string host;
+        int port; // 0: refused
+    };
+    const Case cases[] = {
+        {"ut.example.net:7777", "ut.example.net", 7777},
+        {" 192.0.2.7:7777 ", "192.0.2.7", 7777},
+        {"host:65534", "host", 65534},
+        {"host:65535", "", 0}, // the query port would not fit
+        {"host:0", "", 0},
+        {"host:", "", 0},
+        {":7777", "", 0},
+        {"host", "", 0},
+        {"host:77x", "", 0},
+        {"my host:7777", "", 0},
+        {"a-very-long-host-name-that-does-not-fit.example.net:7777", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto address = reporter::parseWatchAddress(c.text, 29, error);
+        if (c.port == 0) {
+            EXPECT_FALSE(address) << c.text;
+            EXPECT_FALSE(error.empty()) << c.text;
+        } else {
+            ASSERT_TRUE(address) << c.text << ": " << error;
+            EXPECT_EQ(address->host, c.host);
+            EXPECT_EQ(address->port, c.port);
+        }
+    }
+}
+
+class ReporterServiceTest : public ::testing::Test {
+protected:
+    static constexpr const char* kHost = "192.0.2.7";
+
+    // The settings file: the common [Settings] with the test's own keys,
+    // then the test's sections.
+    void prepare(const std::string& sections, const std::string& settingsKeys = {}) {
+        fake::writeFile(folder.file("skarvell.ini"),
+                        "[Settings]\r\nFirstRun=0\r\nQueryInterval=1\r\nAutoPingFavs=1\r\n" +
+                            settingsKeys + sections);
+    }
+    std::string start(reporter::ReporterOptions options = {}) {
+        options.config = folder.file("skarvell.ini").string();
+        main = std::make_unique<app::TQueryMain>(platform, options.config);
+        service = std::make_unique<reporter::ReporterService>(
+            *main, platform, [this](std::string_view line) { log.emplace_back(line); });
+        service->onOnceDone = [this](int code, const std::string& report) {
+            onceCode = code;
+            onceReport = report;
+        };
+        return service->start(options);
+    }
+    [[nodiscard]] bool logged(std::string_view text) const {
+        for (const std::string& line : log) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // One whole reply of the watched server, after the query went out.
+    void reply(const testing_war::Reply& r) {
+        platform.clock.advance(2000); // QueryInterval 1: a query every 2 s
+        for (const std::string& datagram : testing_war::replyDatagrams(r, ++m_replyId)) {
+            main->watch.statusQuery.udpsock.deliver(datagram, kHost, 7778);
+        }
+    }
+    fake::FakeTcpDriver& irc() { return *platform.tcp.at(&main->ircform.connection.irc); }
+    // Started with IRC, and the IRC server's connection made.
+    void startConnected() {
+        prepare(std::string("[Reporter]\r\nWatch=") + kHost +
+                ":7777\r\n[IRC]\r\nserver=irc.example.net\r\nchannel=#clan\r\nnickname=Bot\r\n");
+        ASSERT_EQ(start(), "");
+        main->ircform.connection.irc.notifyLookup();
+        main->ircform.connection.irc.notifyConnecting();
+        main->ircform.connection.irc.notifyConnected();
+    }
+
+    fake::TempFolder folder;
+    fake::FakePlatform platform;
+    std::unique_ptr<app::TQueryMain> main;
+    std::unique_ptr<reporter::ReporterService> service;
+    std::vector<std::string> log;
+    std::optional<int> onceCode;
+    std::string onceReport;
+
+private:
+    int m_replyId = 0;
+};
+
+TEST_F(ReporterServiceTest, ABadSettingIsNamedAndNothingStarts) {
+    struct Case {
+        std::string lines;
+        std::string watch;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"", "", "no server to watch"},
+        {"[Reporter]\r\nWatch=ut.example.net\r\n", "", "Watch= in [Reporter]: "},
+        {"", "host:99999", "--watch: \"99999\" is not a game port"},
+        {"[Reporter]\r\nWatch=h:7777\r\nAutoWarMinPlayers=0\r\n", "", "AutoWarMinPlayers"},
+        {"[Reporter]\r\nWatch=h:7777\r\nReportInterval=5\r\n", "", "ReportInterval"},
+        {"[Reporter]\r\nWatch=h:7777\r\nOperators=Ragnar\r\n", "",
+         "Operators in [Reporter]: \"Ragnar\" is not a mask"},
+        {"[Reporter]\r\nWatch=h:7777\r\n[IRC]\r\nserver=irc.example.net\r\nchannel=clan\r\n"
+         "nickname=Bot\r\n",
+         "", "channel in [IRC]"},
+        {"[Reporter]\r\nWatch=h:7777\r\n[Web-Server]\r\nAutoSaveStats=1\r\nSaveTo=/nowhere/x\r\n",
+         "", "SaveTo in [Web-Server]"},
+    };
+    for (const Case& c : cases) {
+        prepare(c.lines);
+        reporter::ReporterOptions options;
+        options.watch = c.watch;
+        const std::string problem = start(options);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.problem << " / " << problem;
+        EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled()) << c.problem;
+    }
+    std::filesystem::remove(folder.file("skarvell.ini"));
+    EXPECT_NE(start().find("does not exist"), std::string::npos);
+}
+
+TEST_F(ReporterServiceTest, WatchesTheServerConnectsToIrcAndKeepsTheDesktopsHabitsAway) {
+    prepare(std::string("[Reporter]\r\nWatch=") + kHost +
+            ":7777\r\nReportInterval=30\r\n"
+            "[IRC]\r\nserver=irc.example.net\r\nport=6667\r\nchannel=#clan\r\nnickname=Bot\r\n"
+            "SaslAccount=bot\r\nSaslPassword=s3cret\r\n");
+    ASSERT_EQ(start(), "");
+    EXPECT_TRUE(main->watch.statusQuery.qrytimer.enabled());
+    EXPECT_FALSE(main->favouriteServers.favouriteTimer.enabled());
+    platform.clock.advance(2000);
+    const auto sent = platform.sent;
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().host, kHost);
+    EXPECT_EQ(sent.back().port, 7778);
+    EXPECT_EQ(irc().openedHost, "irc.example.net");
+    EXPECT_EQ(main->ircform.reporttimer.interval(), 30000);
+    EXPECT_TRUE(logged("Watching 192.0.2.7:7777"));
+    EXPECT_TRUE(logged("SASL account bot"));
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    }
+    // A server that stops answering is asked again after a rest.
+    platform.clock.advance(60000);
+    EXPECT_TRUE(logged("did not answer"));
+    platform.clock.advance(reporter::ReporterService::kRewatchMs);
+    EXPECT_TRUE(logged("Asking 192.0.2.7:7777 again"));
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(ReporterServiceTest, OnceWritesOneReportWithoutColourCodes) {
+    prepare("");
+    reporter::ReporterOptions options;
+    options.once = true;
+    options.watch = std::string(kHost) + ":7777";
+    ASSERT_EQ(start(options), "");
+    EXPECT_EQ(irc().opens, 0) << "no IRC with --once";
+    testing_war::Reply r;
+    r.players = {{"[SK]Ragnar", 0, 12}, {"=DoA=Nox", 1, 7}};
+    reply(r);
+    ASSERT_EQ(onceCode, 0);
+    EXPECT_NE(onceReport.find("Red (12 Frags"), std::string::npos) << onceReport;
+    EXPECT_NE(onceReport.find("[SK]Ragnar (Frags: 12"), std::string::npos) << onceReport;
+    for (const char c : onceReport) {
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    }
+}
+
+TEST_F(ReporterServiceTest, OnceWithASilentServerEndsWithExitCodeTwo) {
+    prepare("", "MaxTimeout=1\r\nQueryTimeout=500\r\n");
+    reporter::ReporterOptions options;
+    options.once = true;
+    options.watch = std::string(kHost) + ":7777";
+    ASSERT_EQ(start(options), "");
+    platform.clock.advance(20000);
+    EXPECT_EQ(onceCode, 2);
+}
+
+TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    main->ircform.connection.irc.notifyRead(":srv 001 Bot :Welcome\r\n");
+    testing_war::Reply r;
+    r.players = {{"[SK]Ragnar", 0, 3}, {"=DoA=Nox", 1, 2}};
+    reply(r);
+    EXPECT_EQ(main->ircWarControl.startWar("Vikings", "Danes"), "Vikings against Danes");
+    r.timeSeconds = 200;
+    r.players[0].frags = 9;
+    reply(r);
+    r.timeSeconds = 300;
+    reply(r);
+    ASSERT_TRUE(main->records.warRecording);
+
+    irc().sent.clear();
+    bool done = false;
+    service->stop([&done] { done = true; });
+    // The war is stopped and archived at once.
+    EXPECT_FALSE(main->records.warRecording);
+    EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled());
+    EXPECT_TRUE(logged("War stopped: Vikings 1 : 0 Danes"));
+    const auto archive = main->warGraphs.archive().warFile();
+    EXPECT_TRUE(std::filesystem::exists(archive)) << archive;
+    // QUIT goes out ahead of the queued greetings, and the server is left to
+    // close the connection.
+    EXPECT_EQ(irc().sent.rfind("QUIT :", 0), 0U) << irc().sent;
+    EXPECT_EQ(irc().closes, 0);
+    platform.clock.advance(200);
+    EXPECT_FALSE(done);
+    main->ircform.connection.irc.notifyDisconnected();
+    platform.clock.advance(100);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(main->ircform.connection.active()) << "no attempt to connect again";
+    EXPECT_TRUE(logged("IRC: goodbye said, connection closed"));
+    EXPECT_FALSE(logged("Connecting again"));
+    EXPECT_TRUE(logged("Stopped"));
+    service->stop([] { FAIL() << "a second stop does nothing"; });
+}
+
+TEST_F(ReporterServiceTest, AServerThatDoesNotCloseIsLeftAfterTheWait) {
+    ASSERT_NO_FATAL_FAILURE(startConnected());
+    bool done = false;
+    service->stop([&done] { done = true; });
+    platform.clock.advance(reporter::ReporterService::kQuitWaitMs - 100);
+    EXPECT_FALSE(done);
+    platform.clock.advance(200);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(irc().closes, 1);
+    EXPECT_TRUE(logged("IRC: no goodbye from the server in time; connection closed"));
+}
+
+TEST_F(ReporterServiceTest, WithoutIrcTheStopIsImmediate) {
+    prepare(std::string("[Reporter]\r\nWatch=") + kHost + ":7777\r\n");
+    ASSERT_EQ(start(), "");
+    bool done = false;
+    service->stop([&done] { done = true; });
+    EXPECT_TRUE(done);
+}
+
+} // namespace

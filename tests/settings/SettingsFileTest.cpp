@@ -457,6 +457,7 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
         {"settings", "usePlayerColor", cfg::FieldKind::Flag, 0, true},
         {"Settings", "UTDir", cfg::FieldKind::Text, 254, true},
         {"Settings", "MasterserverURI", cfg::FieldKind::Text, 99, true},
+        {"Settings", "Masterservers", cfg::FieldKind::Text, 399, true},
         {"Web-Server", "SaveTo", cfg::FieldKind::Text, 254, true},
         {"IRC", "server", cfg::FieldKind::Text, 100, true},
         {"IRC", "channel", cfg::FieldKind::Text, 29, true},

@@ -30,7 +30,7 @@ std::vector<MasterAddress> splitMasterList(std::string_view text) {
     std::vector<MasterAddress> out;
     std::size_t from = 0;
     while (from < text.size() && out.size() < kMaxMasters) {
-        std::size_t end = text.find_first_of(", \t\r\n", from);
+        std::size_t end = text.find_first_of(",;\r\n", from);
         if (end == std::string_view::npos) {
             end = text.size();
         }

@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxMasters = 16;
 [[nodiscard]] std::string masterName(const MasterAddress& address);
 
 // The masters of a list of "host:port" texts separated by commas (or
-// blanks), each read as splitMasterserverURI reads one. Entries without a
+// semicolons or line ends), each read as splitMasterserverURI reads one. Entries without a
 // host and repeats of a master named before (host case ignored) are left
 // out; so are entries beyond kMaxMasters.
 [[nodiscard]] std::vector<MasterAddress> splitMasterList(std::string_view text);

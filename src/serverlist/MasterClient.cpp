@@ -77,7 +77,7 @@ void MasterClient::setMasters(const std::vector<MasterAddress>& masters) {
 
 bool MasterClient::querying() const {
     return m_query.querying() || std::any_of(m_connections.begin(), m_connections.end(),
-                                           [](const auto& m) { return m->query.querying(); });
+                                             [](const auto& m) { return m->query.querying(); });
 }
 
 std::string MasterClient::mastersText() const {
@@ -128,9 +128,11 @@ void MasterClient::actQueryMasterExecute() {
 
 void MasterClient::startMasters() {
     for (const MasterAddress& address : m_masters) {
-        m_outcomes.push_back(MasterOutcome{masterName(address), MasterOutcome::State::Asking, 0, 0, {}});
+        m_outcomes.push_back(
+            MasterOutcome{masterName(address), MasterOutcome::State::Asking, 0, 0, 0, {}});
     }
-    m_controls.lblNumServers.setCaption("Asking " + tk::intText(static_cast<int>(m_masters.size())) +
+    m_controls.lblNumServers.setCaption("Asking " +
+                                        tk::intText(static_cast<int>(m_masters.size())) +
                                         " masters" + std::string(kEllipsis));
     m_controls.lblNumServers.setHint(mastersHint(m_outcomes));
     // Each reports on its own; one that fails at once does so here.
@@ -146,8 +148,10 @@ void MasterClient::masterAnswered(std::size_t index, const std::string& reply) {
     std::vector<MasterEntry> entries(static_cast<std::size_t>(kMasterListSize));
     const int entryCount = parseMasterReply(kListKey, reply, entries, 0);
     const int before = masterCount;
-    masterCount = m_merge.add(entries, entryCount, masterList, masterCount);
+    int noRoom = 0;
+    masterCount = m_merge.add(entries, entryCount, masterList, masterCount, noRoom);
     MasterOutcome& outcome = m_outcomes[index];
+    outcome.noRoom = noRoom;
     outcome.state = MasterOutcome::State::Answered;
     outcome.entries = entryCount;
     outcome.added = masterCount - before;
@@ -177,9 +181,8 @@ void MasterClient::masterFailed(std::size_t index, const std::string& text) {
     });
     if (allFailed) {
         // No list at all: that the user must see, with every master's reason.
-        const std::string failure =
-            withReason(kConnectionFailed, "no master sent its list") + "\n" +
-            mastersHint(m_outcomes);
+        const std::string failure = withReason(kConnectionFailed, "no master sent its list") +
+                                    "\n" + mastersHint(m_outcomes);
         m_controls.lblNumServers.setCaption("Servers: 0" + mastersText());
         m_platform.showMessage(failure);
         return;

@@ -18,12 +18,17 @@ std::string serverKey(const MasterEntry& entry) {
 } // namespace
 
 int MasterMerge::add(const std::vector<MasterEntry>& entries, int entryCount,
-                     std::vector<MasterEntry>& list, int count) {
+                     std::vector<MasterEntry>& list, int count, int& noRoom) {
     const int capacity = static_cast<int>(list.size());
     const int n = std::min(entryCount, static_cast<int>(entries.size()));
-    for (int i = 0; i < n && count >= 0 && count < capacity; ++i) {
+    noRoom = 0;
+    for (int i = 0; i < n; ++i) {
         const MasterEntry& entry = entries[static_cast<std::size_t>(i)];
-        if (m_seen.insert(serverKey(entry)).second) {
+        if (count < 0 || count >= capacity) {
+            // Remembered all the same: a repeat of it in a later list is no
+            // new server either.
+            noRoom += m_seen.insert(serverKey(entry)).second ? 1 : 0;
+        } else if (m_seen.insert(serverKey(entry)).second) {
             list[static_cast<std::size_t>(count++)] = entry;
         }
     }
@@ -67,6 +72,9 @@ std::string mastersHint(const std::vector<MasterOutcome>& outcomes) {
         case MasterOutcome::State::Answered:
             out += tk::intText(o.entries) + (o.entries == 1 ? " server, " : " servers, ") +
                    tk::intText(o.added) + " new";
+            if (o.noRoom > 0) {
+                out += ", " + tk::intText(o.noRoom) + " more without room in the list";
+            }
             break;
         case MasterOutcome::State::Failed:
             out += o.error;

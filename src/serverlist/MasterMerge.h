@@ -19,10 +19,10 @@ public:
 
     // Appends the entries of one master's list that the merge has not seen
     // to list from index count on, and returns the new count. Nothing is
-    // written at or beyond list.size(); entries that find no room are not
-    // remembered, so a later list may still bring them once room is made.
+    // written at or beyond list.size(): noRoom counts the new entries left
+    // out for that.
     [[nodiscard]] int add(const std::vector<MasterEntry>& entries, int entryCount,
-                          std::vector<MasterEntry>& list, int count);
+                          std::vector<MasterEntry>& list, int count, int& noRoom);
 
 private:
     std::unordered_set<std::string> m_seen;
@@ -39,6 +39,7 @@ struct MasterOutcome {
     State state = State::Asking;
     int entries = 0;   // Answered: the entries of its list
     int added = 0;     // Answered: those the merge had not seen before
+    int noRoom = 0;    // Answered: new ones the full list had no room for
     std::string error; // Failed: the message that says why
 };
 

@@ -71,7 +71,9 @@ void MasterQuery::start() {
     }
 }
 
-void MasterQuery::cancel() { endConnection(); }
+void MasterQuery::cancel() {
+    endConnection();
+}
 
 void MasterQuery::masterconConnect() {
     if (m_phase != Phase::Connecting) {

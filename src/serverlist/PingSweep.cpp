@@ -63,7 +63,9 @@ void PingSweep::more() {
     showCount();
 }
 
-void PingSweep::showCount() { m_controls.lblNumServers.setCaption(countCaption()); }
+void PingSweep::showCount() {
+    m_controls.lblNumServers.setCaption(countCaption());
+}
 
 void PingSweep::pingtimerTimer() {
     const int count = std::min(m_master.masterCount, static_cast<int>(m_master.masterList.size()));

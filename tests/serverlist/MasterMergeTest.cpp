@@ -108,12 +108,12 @@ TEST(MasterMerge, ListsAreMergedInTheOrderTheyArriveEachServerOnce) {
 
     // a overlaps: the same address and port (written another way) is no new
     // server; the same address on another port is.
-    rig.answer("a.example", listOf({"192.0.2.2:7778", "192.0.2.3:07778", "192.0.2.4:7778",
-                                    "192.0.2.1:7790"}));
+    rig.answer("a.example",
+               listOf({"192.0.2.2:7778", "192.0.2.3:07778", "192.0.2.4:7778", "192.0.2.1:7790"}));
     EXPECT_EQ(rig.sweeps, 1) << "the sweep goes on, it does not start again";
-    EXPECT_EQ(rig.entries(), (std::vector<std::string>{"192.0.2.1:7778", "192.0.2.2:7778",
-                                                       "192.0.2.3:7778", "192.0.2.4:7778",
-                                                       "192.0.2.1:7790"}));
+    EXPECT_EQ(rig.entries(),
+              (std::vector<std::string>{"192.0.2.1:7778", "192.0.2.2:7778", "192.0.2.3:7778",
+                                        "192.0.2.4:7778", "192.0.2.1:7790"}));
     EXPECT_EQ(rig.caption(), "Servers: 2 of 5 from 2 of 4 masters");
 
     // c refuses, d stays silent: each costs only its line in the tooltip.
@@ -158,8 +158,8 @@ TEST(MasterMerge, AListThatComesAfterTheSweepEndedIsSweptForItsNewServersOnly) {
     EXPECT_TRUE(rig.list.pingtimer.enabled());
     EXPECT_EQ(rig.caption(), "Servers: 0 of 3 from 2 of 4 masters");
     rig.platform.clock.advance(200);
-    EXPECT_EQ(rig.pings(), (std::map<std::string, int>{
-                               {"192.0.2.1", 1}, {"192.0.2.2", 1}, {"192.0.2.3", 1}}));
+    EXPECT_EQ(rig.pings(),
+              (std::map<std::string, int>{{"192.0.2.1", 1}, {"192.0.2.2", 1}, {"192.0.2.3", 1}}));
 
     // A list with nothing new changes the count of masters only.
     rig.answer("c.example", listOf({"192.0.2.3:7778"}));
@@ -218,6 +218,26 @@ TEST(MasterMerge, QueryOrStopBeforeTheFirstListEndsEveryConnection) {
         EXPECT_TRUE(rig.platform.messages.empty());
         EXPECT_EQ(rig.master().masterCount, 0);
     }
+}
+
+TEST(MasterMerge, AFullListTakesNoMoreAndTheTooltipSaysHowManyWereLeftOut) {
+    MastersRig rig;
+    rig.actQueryMaster.execute();
+    std::vector<std::string> full;
+    for (int i = 0; i < serverlist::kMasterListSize; ++i) {
+        full.push_back("198.51." + std::to_string(i / 256) + "." + std::to_string(i % 256) +
+                       ":7778");
+    }
+    rig.answer("a.example", listOf(full));
+    rig.answer("b.example", listOf({full[5], "192.0.2.1:7778", "192.0.2.2:7778"}));
+    rig.answer("c.example", listOf({"192.0.2.1:7778", "192.0.2.3:7778"}));
+    EXPECT_EQ(rig.master().masterCount, serverlist::kMasterListSize);
+    EXPECT_EQ(rig.master().masterList.size(),
+              static_cast<std::size_t>(serverlist::kMasterListSize));
+    EXPECT_NE(rig.hint().find("b.example:28900: 3 servers, 0 new, 2 more without room in the "
+                              "list\nc.example:28900: 2 servers, 0 new, 1 more without room"),
+              std::string::npos)
+        << rig.hint();
 }
 
 } // namespace

@@ -325,8 +325,8 @@ int fourMasters(const std::vector<std::uint16_t>& ports,
     std::printf("%-26s %10.3f %6d/%-5d  %s\n", "4 masters, merged", merged.secondsFromList,
                 merged.stored, merged.listed, merged.caption.c_str());
     for (const serverlist::MasterOutcome& outcome : merged.outcomes) {
-        std::printf("    %s: %d entries, %d new\n", outcome.name.c_str(), outcome.entries,
-                    outcome.added);
+        std::printf("    %s: %d entries, %d new, %d more without room\n", outcome.name.c_str(),
+                    outcome.entries, outcome.added, outcome.noRoom);
     }
     std::printf("%-26s %10.3f %6d/%-5d  %s\n", "1 master, the merged list", single.secondsFromList,
                 single.stored, single.listed, single.caption.c_str());

@@ -31,8 +31,8 @@ MasterClient::Master::Master(tk::Platform& platform, const MasterAddress& addres
 MasterClient::MasterClient(tk::Platform& platform, tk::TcpClientSocket& mastercon,
                            query::ServerRecords& records, ServerListControls controls,
                            std::filesystem::path masterFile)
-    : masterList(static_cast<std::size_t>(kMasterListSize)), masterReply(m_query.reply),
-      m_query(platform, mastercon), m_platform(platform), m_records(records), m_controls(controls),
+    : masterList(static_cast<std::size_t>(kMasterListSize)), m_query(platform, mastercon),
+      m_platform(platform), m_records(records), m_controls(controls),
       m_masterFile(std::move(masterFile)) {}
 
 void MasterClient::wire() {
@@ -94,8 +94,8 @@ void MasterClient::emptyList() {
     for (int row = table.fixedRows(); row < table.rowCount(); ++row) {
         table.clearRow(row);
     }
-    masterReply.clear();
-    masterReply.shrink_to_fit();
+    m_query.reply.clear();
+    m_query.reply.shrink_to_fit();
     m_merge.clear();
     m_outcomes.clear();
     m_listStarted = false;

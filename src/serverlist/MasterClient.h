@@ -85,12 +85,13 @@ public:
 
     [[nodiscard]] const std::filesystem::path& masterFile() const { return m_masterFile; }
 
+    // The reply of the one master's query under way, greeting left out; what
+    // a failed query received stays here, unread. A complete reply moves on
+    // to lastMasterReply, so that it is held once.
+    [[nodiscard]] std::string& masterReply() { return m_query.reply; }
+
     std::vector<MasterEntry> masterList;
     int masterCount = 0;
-    // The reply of the query under way, greeting left out; what a failed
-    // query received stays here, unread. A complete reply moves on to
-    // lastMasterReply, so that it is held once.
-    std::string& masterReply;
     // The last complete reply or opened file: what "Save serverlist" writes.
     // Of several masters: their merged list, as one reply.
     std::optional<std::string> lastMasterReply;
@@ -121,7 +122,7 @@ private:
     void endQueries();
     void listComplete();
 
-    // The query of the one master; its reply under way is masterReply.
+    // The query of the one master (mastercon).
     MasterQuery m_query;
     tk::Platform& m_platform;
     query::ServerRecords& m_records;

@@ -10,7 +10,14 @@
 // percentile of (measured ping - (latency - 20 ms)). With quakestat installed
 // it then times `quakestat -uns` on the same servers.
 //
+// With --masters it asks four masters at once instead, each listing 4000 of
+// the crowd with 75 % overlap (master k lists servers 1000k to 1000k + 3999
+// of a crowd of 7000), merges and sweeps at PingInterval 0, then sweeps the
+// merged list from the one master whose list came first. For both it prints
+// the wall time from the first list to the last answer stored.
+//
 //   bench_sweep [--servers N] [--intervals 20,1,0] [--seed S] [--utlab PATH]
+//   bench_sweep --masters [--seed S] [--utlab PATH]
 
 #include "ManyServers.h"
 #include "MasterOptions.h"
@@ -51,7 +58,15 @@ struct Options {
     std::vector<int> intervals = {20, 1, 0};
     std::uint64_t seed = 7;
     std::string utlab = SKARVELL_UTLAB_PATH;
+    bool masters = false; // four masters at once, against one
 };
+
+// The four masters of --masters: each lists this many of the crowd, the next
+// one starting kMasterStep further on.
+constexpr int kMasterCount = 4;
+constexpr int kMasterEntries = 4000;
+constexpr int kMasterStep = 1000; // 75 % of each list is the next one's too
+constexpr int kMastersCrowd = kMasterEntries + (kMasterCount - 1) * kMasterStep;
 
 struct SweepResult {
     double seconds = 0;
@@ -60,6 +75,10 @@ struct SweepResult {
     std::optional<int> medianError;
     std::optional<int> p99Error;
     std::vector<std::string> queryAddresses; // host:query port, as listed
+    // From the first complete list to the last answer stored.
+    double secondsFromList = 0;
+    std::string caption;                             // the count at the end
+    std::vector<serverlist::MasterOutcome> outcomes; // of several masters
 };
 
 [[noreturn]] void fail(const std::string& why) {
@@ -79,6 +98,8 @@ Options parseOptions(int argc, char* argv[]) {
         };
         if (arg == "--servers") {
             options.servers = std::atoi(next().c_str());
+        } else if (arg == "--masters") {
+            options.masters = true;
         } else if (arg == "--seed") {
             options.seed = std::strtoull(next().c_str(), nullptr, 10);
         } else if (arg == "--utlab") {
@@ -94,7 +115,7 @@ Options parseOptions(int argc, char* argv[]) {
             }
         } else {
             fail("unknown argument " + arg +
-                 " (use --servers N, --intervals 20,1,0, --seed S, --utlab PATH)");
+                 " (use --servers N, --intervals 20,1,0, --seed S, --utlab PATH, --masters)");
         }
     }
     if (options.servers < 1 || options.servers > utlab::kMaxMany) {
@@ -123,8 +144,10 @@ int percentile(std::vector<int> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-SweepResult sweep(int interval, std::uint16_t masterPort,
-                  const std::map<std::string, int>& latency) {
+// The sweep at interval of the list of the master at masterPort, or of the
+// masters listed in `masters` (Masterservers) when there are any.
+SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::string, int>& latency,
+                  const std::string& masters = {}) {
     QTemporaryDir folder;
     if (!folder.isValid()) {
         fail("no temporary folder");
@@ -133,7 +156,8 @@ SweepResult sweep(int interval, std::uint16_t masterPort,
     std::ofstream(path, std::ios::binary)
         << "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nqryMasterOnStartup=0\r\n"
         << "LoadListOnStartup=0\r\nqryFavsOnStartup=0\r\nPingInterval=" << interval
-        << "\r\nPorts=" << freePorts() << "\r\nMasterserverURI=127.0.0.1:" << masterPort << "\r\n";
+        << "\r\nPorts=" << freePorts() << "\r\nMasterserverURI=127.0.0.1:" << masterPort
+        << "\r\nMasterservers=" << masters << "\r\n";
 
     gui::QtPlatform platform(QStringLiteral("bench_sweep"));
     app::TQueryMain main(platform, path);
@@ -153,9 +177,17 @@ SweepResult sweep(int interval, std::uint16_t masterPort,
     QElapsedTimer clock;
     clock.start();
     std::optional<qint64> firstPing;
+    std::optional<qint64> firstList;
     qint64 lastStored = 0;
     bool started = false;
     serverlist::ServerList& list = main.serverList;
+    const auto listComplete = list.master->onListComplete;
+    list.master->onListComplete = [&] {
+        if (!firstList) {
+            firstList = clock.nsecsElapsed();
+        }
+        listComplete();
+    };
     const auto tick = list.pingtimer.onTimer;
     list.pingtimer.onTimer = [&] {
         if (!firstPing) {
@@ -190,8 +222,9 @@ SweepResult sweep(int interval, std::uint16_t masterPort,
             seenRows = main.records.serverRows;
             quietSince = clock.elapsed();
         }
-        const bool over =
-            started && !list.pingtimer.enabled() && clock.elapsed() - quietSince > kQuietMs;
+        // Several masters: the sweep may pause until the last list is in.
+        const bool over = started && !list.pingtimer.enabled() && !list.master->querying() &&
+                          clock.elapsed() - quietSince > kQuietMs;
         if (over || clock.elapsed() > kDeadlineMs) {
             loop.quit();
         }
@@ -206,6 +239,9 @@ SweepResult sweep(int interval, std::uint16_t masterPort,
     result.listed = list.master->masterCount;
     result.stored = main.records.serverRows;
     result.seconds = static_cast<double>(lastStored - firstPing.value_or(lastStored)) / 1e9;
+    result.secondsFromList = static_cast<double>(lastStored - firstList.value_or(lastStored)) / 1e9;
+    result.caption = main.lblNumServers.caption();
+    result.outcomes = list.master->outcomes();
     std::vector<int> errors;
     for (int slot = 1; slot <= result.stored; ++slot) {
         const query::ServerEntry& entry = main.records.serverList[static_cast<std::size_t>(slot)];
@@ -263,6 +299,43 @@ std::optional<std::pair<double, int>> quakestat(const std::vector<std::string>& 
     return std::pair{seconds, answered};
 }
 
+// Four masters at once against the merged list from one master, both at
+// PingInterval 0: the wall time from the first list to the last answer.
+int fourMasters(const std::vector<std::uint16_t>& ports,
+                const std::map<std::string, int>& latency) {
+    if (ports.size() != static_cast<std::size_t>(kMasterCount)) {
+        fail("utlab started " + std::to_string(ports.size()) + " masters, not " +
+             std::to_string(kMasterCount));
+    }
+    std::string masters;
+    for (const std::uint16_t port : ports) {
+        masters += (masters.empty() ? "" : ",") + std::string("127.0.0.1:") + std::to_string(port);
+    }
+    const SweepResult merged = sweep(0, ports.front(), latency, masters);
+    // The merged list is the first list that came (the list holds 4000
+    // entries): that master alone gives the same list.
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < merged.outcomes.size(); ++k) {
+        if (merged.outcomes[k].added > merged.outcomes[first].added) {
+            first = k;
+        }
+    }
+    const SweepResult single = sweep(0, ports[first], latency);
+    std::printf("%-26s %10s %12s  %s\n", "PingInterval 0", "wall s", "stored", "count");
+    std::printf("%-26s %10.3f %6d/%-5d  %s\n", "4 masters, merged", merged.secondsFromList,
+                merged.stored, merged.listed, merged.caption.c_str());
+    for (const serverlist::MasterOutcome& outcome : merged.outcomes) {
+        std::printf("    %s: %d entries, %d new, %d more without room\n", outcome.name.c_str(),
+                    outcome.entries, outcome.added, outcome.noRoom);
+    }
+    std::printf("%-26s %10.3f %6d/%-5d  %s\n", "1 master, the merged list", single.secondsFromList,
+                single.stored, single.listed, single.caption.c_str());
+    const double ratio =
+        single.secondsFromList > 0 ? merged.secondsFromList / single.secondsFromList : 0;
+    std::printf("ratio %.3f (at most 1.2 wanted)\n", ratio);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -274,7 +347,7 @@ int main(int argc, char* argv[]) {
 
     // The crowd's latencies, by the names its servers report.
     utlab::ManyOptions many;
-    many.count = options.servers;
+    many.count = options.masters ? kMastersCrowd : options.servers;
     many.seed = options.seed;
     std::map<std::string, int> latency;
     for (const utlab::ServerOptions& server : utlab::manyServers(many, many.count)) {
@@ -283,19 +356,29 @@ int main(int argc, char* argv[]) {
 
     QProcess lab;
     lab.setProgram(QString::fromStdString(options.utlab));
-    lab.setArguments({QStringLiteral("--many"),
-                      QStringLiteral("count=%1,latency=%2-%3,seed=%4")
-                          .arg(many.count)
-                          .arg(many.latencyLowMs)
-                          .arg(many.latencyHighMs)
-                          .arg(options.seed),
-                      QStringLiteral("--master"), QStringLiteral("port=0,check=true")});
+    QStringList arguments = {QStringLiteral("--many"),
+                             QStringLiteral("count=%1,latency=%2-%3,seed=%4")
+                                 .arg(many.count)
+                                 .arg(many.latencyLowMs)
+                                 .arg(many.latencyHighMs)
+                                 .arg(options.seed),
+                             QStringLiteral("--master"), QStringLiteral("port=0,check=true")};
+    if (options.masters) {
+        arguments.last() += QStringLiteral(",entries=%1").arg(kMasterEntries);
+        for (int k = 1; k < kMasterCount; ++k) {
+            arguments << QStringLiteral("--more-master")
+                      << QStringLiteral("port=0,check=true,entries=%1,skip=%2")
+                             .arg(kMasterEntries)
+                             .arg(k * kMasterStep);
+        }
+    }
+    lab.setArguments(arguments);
     lab.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     lab.start();
     if (!lab.waitForStarted()) {
         fail("cannot start " + options.utlab + " (use --utlab PATH)");
     }
-    std::uint16_t masterPort = 0;
+    std::vector<std::uint16_t> masterPorts;
     int crowd = 0;
     for (;;) {
         if (!lab.canReadLine() && !lab.waitForReadyRead(60'000)) {
@@ -303,15 +386,27 @@ int main(int argc, char* argv[]) {
         }
         const std::string line = lab.readLine().trimmed().toStdString();
         if (line.rfind("master ", 0) == 0) {
-            masterPort = static_cast<std::uint16_t>(std::atoi(line.c_str() + 7));
+            masterPorts.push_back(static_cast<std::uint16_t>(std::atoi(line.c_str() + 7)));
         } else if (line.rfind("many ", 0) == 0) {
             crowd = std::atoi(line.c_str() + 5);
         } else if (line == "ready") {
             break;
         }
     }
-    std::printf("lab: %d of %d generated servers, latency %d-%d ms, master on port %u\n", crowd,
-                options.servers, many.latencyLowMs, many.latencyHighMs, masterPort);
+    if (masterPorts.empty()) {
+        fail("utlab started no master");
+    }
+    const std::uint16_t masterPort = masterPorts.front();
+    std::printf("lab: %d of %d generated servers, latency %d-%d ms, %zu master(s), the first on "
+                "port %u\n",
+                crowd, many.count, many.latencyLowMs, many.latencyHighMs, masterPorts.size(),
+                masterPort);
+    if (options.masters) {
+        const int code = fourMasters(masterPorts, latency);
+        lab.terminate();
+        lab.waitForFinished(5000);
+        return code;
+    }
     std::printf("%-12s %10s %14s %14s %12s\n", "PingInterval", "wall s", "stored", "median err ms",
                 "p99 err ms");
 

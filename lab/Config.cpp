@@ -80,7 +80,11 @@ LabConfig parseIni(std::string_view text) {
             const std::string_view title = trimmed(line.substr(1, line.size() - 2));
             if (equalsIgnoreCase(title, "Master")) {
                 section = Section::Master;
-                config.master.emplace();
+                if (config.master) {
+                    config.moreMasters.emplace_back();
+                } else {
+                    config.master.emplace();
+                }
             } else if (equalsIgnoreCase(title, "Many")) {
                 section = Section::Many;
             } else {
@@ -104,7 +108,9 @@ LabConfig parseIni(std::string_view text) {
                 applyOption(config.servers.back(), key, value);
                 break;
             case Section::Master:
-                applyMasterOption(*config.master, key, value);
+                applyMasterOption(config.moreMasters.empty() ? *config.master
+                                                             : config.moreMasters.back(),
+                                  key, value);
                 break;
             case Section::Many:
                 applyManyOption(config.many, key, value);
@@ -122,6 +128,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     std::vector<ServerOptions> fromFlags;
     std::vector<std::string_view> masterFlags;
     std::vector<std::string_view> manyFlags;
+    std::vector<std::string_view> moreMasterFlags;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         std::string_view inlineValue;
@@ -155,6 +162,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
                 std::ranges::move(fromFile.servers, std::back_inserter(result.servers));
                 if (fromFile.master) {
                     result.master = fromFile.master;
+                    result.moreMasters = std::move(fromFile.moreMasters);
                 }
                 if (fromFile.many.count > 0) {
                     result.many = fromFile.many;
@@ -166,6 +174,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             fromFlags.push_back(parseServerOptions(value()));
         } else if (argument == "--master" || argument == "-m") {
             masterFlags.emplace_back(value());
+        } else if (argument == "--more-master" || argument == "-M") {
+            moreMasterFlags.emplace_back(value());
         } else if (argument == "--many" || argument == "-n") {
             manyFlags.emplace_back(value());
         } else {
@@ -177,6 +187,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     for (const std::string_view flag : masterFlags) {
         result.master = parseMasterOptions(flag, result.master.value_or(MasterOptions{}));
     }
+    for (const std::string_view flag : moreMasterFlags) {
+        result.moreMasters.push_back(parseMasterOptions(flag));
+    }
     for (const std::string_view flag : manyFlags) {
         result.many = parseManyOptions(flag, result.many);
     }
@@ -186,7 +199,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 std::string usageText() {
     std::ostringstream out;
     out << "Usage: utlab [--config FILE] [--server KEY=VALUE,...]... [--many N]\n"
-           "             [--master KEY=VALUE,...]\n"
+           "             [--master KEY=VALUE,...] [--more-master KEY=VALUE,...]...\n"
            "\n"
            "Runs emulated Unreal Tournament servers on 127.0.0.1 that answer the UDP query\n"
            "protocol (query port = game port + 1), and a master server listing them over TCP.\n"
@@ -197,7 +210,8 @@ std::string usageText() {
            "  -c, --config FILE   INI file, one [Server name] section per server, KEY = VALUE "
            "lines,\n"
            "                      '#' or ';' comments; a [Master] section starts the master\n"
-           "                      server, a [Many] section generated servers\n"
+           "                      server (each further one one more), a [Many] section\n"
+           "                      generated servers\n"
            "  -s, --server OPTIONS   one more server, e.g. --server "
            "\"name=Foo,port=7777,players=16,\n"
            "                      version=469,gametype=CTFGame,loss=0.2,seed=5\"\n"
@@ -206,6 +220,9 @@ std::string usageText() {
            "  -m, --master OPTIONS   start the master server, e.g. --master "
            "\"port=28900,chunks=5\"\n"
            "                      (over the file's [Master] keys)\n"
+           "  -M, --more-master OPTIONS   one more master server on a port of its own, e.g.\n"
+           "                      --more-master \"skip=2,entries=6\" or \"behaviour=silent\";\n"
+           "                      in FILE, each [Master] section after the first\n"
            "  -h, --help          this text\n"
            "\n"
            "Keys of a server (the same in OPTIONS and FILE; in OPTIONS values cannot contain "

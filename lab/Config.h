@@ -22,12 +22,16 @@ namespace utlab {
 struct LabConfig {
     std::vector<ServerOptions> servers;
     std::optional<MasterOptions> master; // none: no master server
+    // Further master servers, each on its own port: a second [Master] section and any after
+    // it, and every --more-master.
+    std::vector<MasterOptions> moreMasters;
     ManyOptions many;
 };
 
 // An INI text: one [section] per server (the section title is its name unless a name key
 // follows), key = value lines, '#' or ';' comments. The sections [Master] and [Many] hold the
 // master server's and the crowd's keys instead. Errors name the line.
+// Every [Master] section after the first starts one more master server.
 [[nodiscard]] LabConfig parseIni(std::string_view text);
 
 struct CommandLine : LabConfig {

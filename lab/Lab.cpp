@@ -6,11 +6,14 @@
 #include "MasterServer.h"
 #include "Socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <iterator>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -57,8 +60,8 @@ struct Hosted {
 
 class Lab::Loop {
 public:
-    Loop(std::vector<Hosted> hosted, std::optional<MasterServer> master)
-        : m_hosted(std::move(hosted)), m_master(std::move(master)), m_wake(makeWakePipe()),
+    Loop(std::vector<Hosted> hosted, std::vector<MasterServer> masters)
+        : m_hosted(std::move(hosted)), m_masters(std::move(masters)), m_wake(makeWakePipe()),
           m_start(Clock::now()), m_thread([this] { run(); }) {}
 
     ~Loop() {
@@ -88,8 +91,12 @@ private:
         constexpr std::size_t kOwnFds = 2;
         while (!m_stopping) {
             fds.resize(kOwnFds);
-            if (m_master) {
-                m_master->appendPollFds(fds);
+            // Each master's sockets follow the last one's.
+            m_masterFds.clear();
+            for (const MasterServer& master : m_masters) {
+                const std::size_t before = fds.size();
+                master.appendPollFds(fds);
+                m_masterFds.push_back(fds.size() - before);
             }
             const std::optional<timespec> timeout = pollTimeout();
             if (::ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr) < 0 &&
@@ -102,8 +109,11 @@ private:
             if (fds[1].revents != 0) {
                 serveReady(servers.get());
             }
-            if (m_master) {
-                m_master->handleEvents(std::span(fds).subspan(kOwnFds), Clock::now());
+            std::size_t first = kOwnFds;
+            for (std::size_t m = 0; m < m_masters.size(); ++m) {
+                m_masters[m].handleEvents(std::span(fds).subspan(first, m_masterFds[m]),
+                                          Clock::now());
+                first += m_masterFds[m];
             }
             sendDue();
         }
@@ -142,9 +152,11 @@ private:
         if (!m_pending.empty()) {
             next = m_pending.top().due;
         }
-        if (const auto masterDue = m_master ? m_master->nextDue() : std::nullopt;
-            masterDue && (!next || *masterDue < *next)) {
-            next = masterDue;
+        for (const MasterServer& master : m_masters) {
+            if (const auto masterDue = master.nextDue();
+                masterDue && (!next || *masterDue < *next)) {
+                next = masterDue;
+            }
         }
         if (!next) {
             return std::nullopt;
@@ -198,8 +210,8 @@ private:
             sendNow(next.server, next.peer, next.payload);
             m_pending.pop();
         }
-        if (m_master) {
-            m_master->sendDue(now);
+        for (MasterServer& master : m_masters) {
+            master.sendDue(now);
         }
     }
 
@@ -211,7 +223,8 @@ private:
     }
 
     std::vector<Hosted> m_hosted;
-    std::optional<MasterServer> m_master;
+    std::vector<MasterServer> m_masters;
+    std::vector<std::size_t> m_masterFds; // how many sockets each master polls
     WakePipe m_wake;
     Clock::time_point m_start;
     std::priority_queue<Pending, std::vector<Pending>, std::greater<>> m_pending;
@@ -220,9 +233,13 @@ private:
     std::thread m_thread; // last: starts once everything above exists
 };
 
-Lab::Lab(std::vector<ServerOptions> servers) : Lab(LabConfig{std::move(servers), {}, {}}) {}
+Lab::Lab(std::vector<ServerOptions> servers) : Lab(LabConfig{std::move(servers), {}, {}, {}}) {}
 
-Lab::Lab(LabConfig config) : m_master(config.master), m_many(config.many) {
+Lab::Lab(LabConfig config) : m_many(config.many) {
+    if (config.master) {
+        m_masters.push_back(*config.master);
+        std::ranges::copy(config.moreMasters, std::back_inserter(m_masters));
+    }
     for (ServerOptions& options : config.servers) {
         m_servers.push_back(completed(std::move(options)));
     }
@@ -290,21 +307,28 @@ void Lab::start() {
         hosted.push_back(host(configured, bindPortPair(configured.gamePort), endpoints));
     }
     ManyReport report = hostMany(m_many, hosted, endpoints);
-    std::optional<MasterServer> master;
-    if (m_master) {
-        master.emplace(*m_master);
+    std::vector<MasterServer> masters;
+    std::vector<std::uint16_t> masterPorts;
+    masters.reserve(m_masters.size());
+    for (const MasterOptions& options : m_masters) {
+        MasterServer& master = masters.emplace_back(options);
         std::vector<std::uint16_t> queryPorts;
         for (const Endpoint& endpoint : endpoints) {
             queryPorts.push_back(endpoint.queryPort);
         }
-        master->setList(
-            masterListText(listedPorts(queryPorts, m_master->entries, nothingListensOn)));
+        // A master that lists another part of the lab starts further on.
+        if (!queryPorts.empty()) {
+            std::ranges::rotate(
+                queryPorts, queryPorts.begin() +
+                                static_cast<std::ptrdiff_t>(static_cast<std::size_t>(options.skip) %
+                                                            queryPorts.size()));
+        }
+        master.setList(masterListText(listedPorts(queryPorts, options.entries, nothingListensOn)));
+        masterPorts.push_back(master.port());
     }
-    const std::optional<std::uint16_t> masterPort =
-        master ? std::optional(master->port()) : std::nullopt;
-    m_loop = std::make_unique<Loop>(std::move(hosted), std::move(master));
+    m_loop = std::make_unique<Loop>(std::move(hosted), std::move(masters));
     m_endpoints = std::move(endpoints);
-    m_masterPort = masterPort;
+    m_masterPorts = std::move(masterPorts);
     m_manyReport = std::move(report);
 }
 

@@ -56,16 +56,20 @@ public:
     // filled by start().
     [[nodiscard]] const std::vector<Endpoint>& endpoints() const;
     // The master server's TCP port once started; nullopt without a master server.
-    [[nodiscard]] std::optional<std::uint16_t> masterPort() const { return m_masterPort; }
+    [[nodiscard]] std::optional<std::uint16_t> masterPort() const {
+        return m_masterPorts.empty() ? std::nullopt : std::optional(m_masterPorts.front());
+    }
+    // The TCP ports of all master servers, the first one's first.
+    [[nodiscard]] const std::vector<std::uint16_t>& masterPorts() const { return m_masterPorts; }
     [[nodiscard]] const ManyReport& manyReport() const { return m_manyReport; }
 
 private:
     class Loop;
     std::vector<ServerOptions> m_servers;
-    std::optional<MasterOptions> m_master;
+    std::vector<MasterOptions> m_masters; // the first master's options first
     ManyOptions m_many;
     std::vector<Endpoint> m_endpoints;
-    std::optional<std::uint16_t> m_masterPort;
+    std::vector<std::uint16_t> m_masterPorts;
     ManyReport m_manyReport;
     std::unique_ptr<Loop> m_loop;
 };

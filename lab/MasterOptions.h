@@ -27,6 +27,7 @@ struct MasterOptions {
     int chunks = 1;            // the list leaves in this many pieces of seeded random sizes
     int gapMs = -1;            // between pieces; -1: 10 ms, or 700 ms when slow
     int entries = -1;          // -1: the lab's servers; more are made up, fewer cut the list
+    int skip = 0;              // the list starts at this server of the lab's, wrapping around
     bool keepOpen = false;     // leave the connection open after the list (default: close it)
     bool checkValidate = true; // false: any answer to the challenge will do, as on old masters
     std::uint64_t seed = 1;    // challenges and piece sizes

@@ -39,7 +39,7 @@ template <typename Options> std::string help(std::span<const Key<Options>> keys)
 
 using M = MasterOptions;
 
-constexpr std::array<Key<M>, 9> kMasterKeys = {{
+constexpr std::array<Key<M>, 10> kMasterKeys = {{
     {"port",
      [](M& o, std::string_view k, std::string_view v) {
          o.port = static_cast<std::uint16_t>(numberIn(k, v, 0, 65535));
@@ -81,6 +81,11 @@ constexpr std::array<Key<M>, 9> kMasterKeys = {{
      },
      "list exactly this many servers: the lab's first, then made-up ones on\n"
      "                 127.0.0.1 where nothing listens (default: the lab's servers)"},
+    {"skip",
+     [](M& o, std::string_view k, std::string_view v) { o.skip = numberIn(k, v, 0, kMaxEntries); },
+     "the list starts at this one of the lab's servers (counted from 0), those\n"
+     "                 before it following at the end (default 0): with entries, masters\n"
+     "                 that list overlapping parts of the lab"},
     {"keepopen", [](M& o, std::string_view k, std::string_view v) { o.keepOpen = flag(k, v); },
      "leave the connection open after the list (default false: close it)"},
     {"check", [](M& o, std::string_view k, std::string_view v) { o.checkValidate = flag(k, v); },

@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
                           << " generated servers: " << many.shortfall << std::endl;
             }
         }
-        if (const auto port = lab.masterPort()) {
-            std::cout << "master " << *port << '\n';
+        for (const std::uint16_t port : lab.masterPorts()) {
+            std::cout << "master " << port << '\n';
         }
         std::cout << "ready" << std::endl;
         int signal = 0;

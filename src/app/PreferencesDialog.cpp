@@ -1,9 +1,11 @@
 #include "app/PreferencesDialog.h"
 
 #include "app/PreferenceValues.h"
+#include "serverlist/MasterAddress.h"
 #include "settings/SettingsFields.h"
 #include "toolkit/Number.h"
 
+#include <algorithm>
 #include <string>
 
 namespace app {
@@ -15,6 +17,20 @@ namespace {
 std::size_t capacityOf(std::string_view section, std::string_view key) {
     const cfg::SettingsField* field = cfg::findSettingsField(section, key);
     return field ? field->capacity : 0;
+}
+
+// The list of masters as the settings keep it: names joined by commas, as
+// many whole names as fit the setting.
+std::string mastersText(const std::vector<std::string>& masters, std::size_t capacity) {
+    std::string out;
+    for (const std::string& master : masters) {
+        const std::size_t size = out.size() + (out.empty() ? 0 : 1) + master.size();
+        if (size > capacity) {
+            break;
+        }
+        out += (out.empty() ? "" : ",") + master;
+    }
+    return out;
 }
 
 std::string numberText(std::int32_t value) {
@@ -50,6 +66,10 @@ void TfrmPref::wire() {
     pref_QueryTimeout.onExit = [this] { pref_QueryTimeoutExit(); };
     pref_PingInterval.onExit = [this] { pref_PingIntervalExit(); };
     pref_PortsBegin.changed.connect([this] { pref_PortsBeginChange(); });
+    cmdAddMaster.onClick = [this] { cmdAddMasterClick(); };
+    cmdRemoveMaster.onClick = [this] { cmdRemoveMasterClick(); };
+    cmdMasterUp.onClick = [this] { cmdMasterUpClick(); };
+    cmdMasterDown.onClick = [this] { cmdMasterDownClick(); };
     cmd_colBackground.onClick = [this] { cmd_colBackgroundClick(); };
     cmd_colred.onClick = [this] { cmd_colredClick(); };
     cmd_colblue.onClick = [this] { cmd_colblueClick(); };
@@ -81,6 +101,11 @@ void TfrmPref::FillFromSettings(cfg::SettingsBlock settings) {
                                                                       : 2);
     pref_PingInterval.setText(numberText(settings.PingInterval));
     pref_MasterserverURI.setText(settings.MasterserverURI.str());
+    pref_Masterservers.clear();
+    for (const serverlist::MasterAddress& master :
+         serverlist::splitMasterList(settings.Masterservers.view())) {
+        pref_Masterservers.add(serverlist::masterName(master));
+    }
     pref_UTPath.setText(settings.UTDir.str());
 
     pref_usePlayerColor.setChecked(settings.usePlayerColor);
@@ -128,6 +153,8 @@ void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
     s.LoadListOnStartup = pref_qryMasterOnStartup.itemIndex() == 1;
     s.PingInterval = pingIntervalOf(pref_PingInterval.text());
     s.MasterserverURI = pref_MasterserverURI.text();
+    s.Masterservers =
+        mastersText(pref_Masterservers.items(), capacityOf("Settings", "Masterservers"));
     s.UTDir = pref_UTPath.text();
     s.SaveTo = pref_StatsSaveDir.text();
     s.server = pref_IRCServer.text();
@@ -161,6 +188,45 @@ void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
     s.TeamB = TeamB;
     s.Player = target.Player;
     target = s;
+}
+
+void TfrmPref::cmdAddMasterClick() {
+    std::vector<serverlist::MasterAddress> masters;
+    for (const std::string& item : pref_Masterservers.items()) {
+        masters.push_back(serverlist::splitMasterserverURI(item));
+    }
+    const std::size_t before = masters.size();
+    for (const serverlist::MasterAddress& master :
+         serverlist::splitMasterList(txtNewMaster.text())) {
+        masters.push_back(master);
+    }
+    // Read back as the settings will read it: each master once, at most the
+    // most that are asked.
+    const std::vector<serverlist::MasterAddress> kept =
+        serverlist::splitMasterList(serverlist::joinMasterList(masters));
+    for (std::size_t i = before; i < kept.size(); ++i) {
+        pref_Masterservers.add(serverlist::masterName(kept[i]));
+    }
+    if (kept.size() > before) {
+        pref_Masterservers.setItemIndex(static_cast<int>(kept.size()) - 1);
+    }
+    txtNewMaster.setText({});
+}
+
+void TfrmPref::cmdRemoveMasterClick() {
+    const int index = pref_Masterservers.itemIndex();
+    pref_Masterservers.remove(index);
+    pref_Masterservers.setItemIndex(std::min(index, pref_Masterservers.count() - 1));
+}
+
+void TfrmPref::cmdMasterUpClick() {
+    const int index = pref_Masterservers.itemIndex();
+    pref_Masterservers.move(index, index - 1);
+}
+
+void TfrmPref::cmdMasterDownClick() {
+    const int index = pref_Masterservers.itemIndex();
+    pref_Masterservers.move(index, index + 1);
 }
 
 void TfrmPref::pref_QueryIntervalExit() {

@@ -4,6 +4,7 @@
 #include "toolkit/ColorDialog.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
+#include "toolkit/ListBox.h"
 #include "toolkit/Platform.h"
 
 #include <vector>
@@ -48,6 +49,12 @@ public:
     // Leaving "Ping intervall": below 0 it shows 0.
     void pref_PingIntervalExit();
     void pref_PortsBeginChange();
+    // The list of masters: adds the masters typed (several separated by
+    // commas), each once; removes or moves the selected one.
+    void cmdAddMasterClick();
+    void cmdRemoveMasterClick();
+    void cmdMasterUpClick();
+    void cmdMasterDownClick();
     void cmd_colBackgroundClick();
     void cmd_colredClick();
     void cmd_colblueClick();
@@ -119,6 +126,14 @@ public:
     tk::Label lblPingIntervalUnit{"ms"};
     tk::Label lblMasterserverURI{"Address of masterserver"};
     tk::Edit pref_MasterserverURI;
+    // The masters asked at once, in the order they are asked.
+    tk::Label lblMasterservers{"Masters asked at once (none: the address above alone)"};
+    tk::ListBox pref_Masterservers;
+    tk::Edit txtNewMaster; // "host:port" to add
+    tk::Button cmdAddMaster{"Add"};
+    tk::Button cmdRemoveMaster{"Remove"};
+    tk::Button cmdMasterUp{"Up"};
+    tk::Button cmdMasterDown{"Down"};
 
     // --- Unreal Tournament ----------------------------------------------
     tk::Label lblUTPath{"Your Unreal Tournament directory:"};

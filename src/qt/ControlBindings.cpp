@@ -5,9 +5,11 @@
 
 #include "toolkit/Color.h"
 #include "toolkit/Controls.h"
+#include "toolkit/ListBox.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QTabWidget>
 
@@ -49,6 +51,21 @@ QLabel* boundLabel(QWidget* parent, tk::Label& model) {
     auto* widget = new QLabel(parent);
     bindLabel(*widget, model);
     return widget;
+}
+
+void bindListBox(QListWidget& widget, tk::ListBox& model) {
+    auto refresh = [&widget, &model] {
+        const QSignalBlocker quiet(&widget);
+        widget.clear();
+        for (const std::string& item : model.items()) {
+            widget.addItem(toDisplay(item));
+        }
+        widget.setCurrentRow(model.itemIndex());
+    };
+    refresh();
+    model.changed.connect(guarded(&widget, refresh));
+    QObject::connect(&widget, &QListWidget::currentRowChanged, &widget,
+                     [&model](int row) { model.setItemIndex(row); });
 }
 
 void bindEdit(QLineEdit& widget, tk::Edit& model) {

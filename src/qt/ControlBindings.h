@@ -2,6 +2,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QTabWidget;
 class QWidget;
@@ -9,6 +10,7 @@ class QWidget;
 namespace tk {
 class Edit;
 class Label;
+class ListBox;
 class ProgressBar;
 class TabSheet;
 class Visibility;
@@ -29,5 +31,8 @@ void bindEdit(QLineEdit& widget, tk::Edit& model);
 // and becomes the current one when the sheet is brought to the front.
 void bindTabVisible(QTabWidget& tabs, QWidget& page, tk::TabSheet& sheet);
 void bindVisibility(QWidget& widget, tk::Visibility& model);
+// The list shows the model's items and selection; the user's choice of a
+// row goes into the model.
+void bindListBox(QListWidget& widget, tk::ListBox& model);
 
 } // namespace gui

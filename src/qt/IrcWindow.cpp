@@ -55,18 +55,7 @@ QPlainTextEdit* historyPane(QWidget* parent, tk::Memo& memo) {
 QListWidget* channelList(QWidget* parent, tk::ListBox& model) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QStringLiteral("nappings"));
-    auto refresh = [list, &model] {
-        const QSignalBlocker quiet(list);
-        list->clear();
-        for (const std::string& item : model.items()) {
-            list->addItem(toDisplay(item));
-        }
-        list->setCurrentRow(model.itemIndex());
-    };
-    refresh();
-    model.changed.connect(guarded(list, refresh));
-    QObject::connect(list, &QListWidget::currentRowChanged, list,
-                     [&model](int row) { model.setItemIndex(row); });
+    bindListBox(*list, model);
     return list;
 }
 

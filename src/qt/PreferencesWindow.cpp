@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -162,6 +163,21 @@ QWidget* masterPage(app::TfrmPref& p, QWidget* parent) {
     grid->addWidget(boundLabel(page, p.lblMasterserverURI), 1, 0);
     grid->addWidget(edit(page, "pref_MasterserverURI", p.pref_MasterserverURI), 1, 1);
     layout->addLayout(grid);
+    layout->addWidget(boundLabel(page, p.lblMasterservers));
+    auto* masters = new QListWidget(page);
+    masters->setObjectName(QStringLiteral("pref_Masterservers"));
+    bindListBox(*masters, p.pref_Masterservers);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(button(page, "cmdMasterUp", p.cmdMasterUp));
+    buttons->addWidget(button(page, "cmdMasterDown", p.cmdMasterDown));
+    buttons->addWidget(button(page, "cmdRemoveMaster", p.cmdRemoveMaster));
+    buttons->addStretch(1);
+    auto* list = new QHBoxLayout;
+    list->addWidget(masters, 1);
+    list->addLayout(buttons);
+    layout->addLayout(list, 1);
+    layout->addLayout(row({edit(page, "txtNewMaster", p.txtNewMaster),
+                           button(page, "cmdAddMaster", p.cmdAddMaster)}));
     layout->addStretch(1);
     return page;
 }

@@ -104,6 +104,10 @@ void bindStatusText(StatusText& widget, tk::Label& model) {
             widget.setPalette(palette);
         }
         widget.setText(toDisplay(model.caption()));
+        const QString hint = toDisplay(model.hint());
+        if (hint != widget.toolTip()) {
+            widget.setToolTip(hint);
+        }
     };
     show();
     model.changed.connect(guarded(&widget, show));

@@ -55,6 +55,18 @@ void PingSweep::stop() {
     m_finished = false;
 }
 
+void PingSweep::more() {
+    if (m_finished) {
+        m_finished = false;
+        m_pingtimer.setEnabled(true);
+    }
+    showCount();
+}
+
+void PingSweep::showCount() {
+    m_controls.lblNumServers.setCaption(countCaption());
+}
+
 void PingSweep::pingtimerTimer() {
     const int count = std::min(m_master.masterCount, static_cast<int>(m_master.masterList.size()));
     m_sweepControls.progPing.setMax(m_master.masterCount);
@@ -84,7 +96,7 @@ void PingSweep::finish() {
 
 std::string PingSweep::countCaption() const {
     std::string caption = "Servers: " + tk::intText(m_records.serverRows) + " of " +
-                          tk::intText(m_master.masterCount);
+                          tk::intText(m_master.masterCount) + m_master.mastersText();
     if (m_finished) {
         caption += " \xE2\x80\x94 done"; // an em dash
     }
@@ -152,7 +164,7 @@ void PingSweep::storeAnswer(std::string_view text, std::string_view address, std
 }
 
 void PingSweep::actStopMasterExecute() {
-    if (m_master.querying()) {
+    if (m_master.awaitingFirstList()) {
         m_master.cancelQuery();
         return;
     }

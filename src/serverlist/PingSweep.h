@@ -43,6 +43,12 @@ public:
     // The list was emptied: the sweep of the old one ends, its pings
     // unanswered.
     void stop();
+    // The list grew (a later master's list): the sweep goes on into the new
+    // entries, also one that had reached the end; one stopped by the user
+    // stays stopped. No entry is pinged twice.
+    void more();
+    // Shows how many servers answered of how many listed.
+    void showCount();
     // One tick: pings the next listed server, or ends the sweep.
     void pingtimerTimer();
     // One datagram on the ping socket.

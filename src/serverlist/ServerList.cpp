@@ -19,12 +19,17 @@ void ServerList::wire(query::ServerRecords& records, ServerListControls controls
     sweep->wire();
     master->onListComplete = [this] { sweep->start(); };
     master->onListEmptied = [this] { sweep->stop(); };
+    master->onListGrew = [this] { sweep->more(); };
+    master->onOutcome = [this] { sweep->showCount(); };
 }
 
 void ServerList::applySettings(const cfg::SettingsBlock& settings, std::uint16_t localPort) {
     const MasterAddress address = splitMasterserverURI(settings.MasterserverURI.view());
     mastercon.setHost(address.host);
     mastercon.setPort(address.port);
+    if (master) {
+        master->setMasters(splitMasterList(settings.Masterservers.view()));
+    }
     // 0 (the preferences allow it) asks for the fastest pace: one ping on
     // every pass of the message loop, the answers read in between.
     pingtimer.setInterval(settings.PingInterval > 0 ? settings.PingInterval

@@ -10,6 +10,11 @@ namespace cfg {
 
 // The default master server: a list server that is in service today.
 inline constexpr const char* kDefaultMasterServer = "master.333networks.com:28900";
+// The masters asked at once, separated by commas: those that keep their
+// lists in sync with each other today. Empty: MasterserverURI alone.
+inline constexpr const char* kDefaultMasterServers =
+    "master.333networks.com:28900,master.errorist.eu:28900,"
+    "master.newbiesplayground.net:28900,master.gonespy.com:28900";
 // The first of the three local UDP ports.
 inline constexpr std::int32_t kDefaultLocalPort = 54321;
 
@@ -31,6 +36,7 @@ struct SettingsBlock {
     bool DoHTTP = true;
     bool UTINIBackup = true;
     tk::FixedText<100> MasterserverURI{kDefaultMasterServer}; // 99 characters
+    tk::FixedText<400> Masterservers{kDefaultMasterServers};  // 399 characters
     bool AutoPingFavs = true;
     std::int32_t AutoInterval = 5; // seconds between two favourites refresh passes
     // [Colors]

@@ -72,6 +72,7 @@ std::vector<SettingsField> buildFields() {
         flag<&B::AutoPingFavs>(kSettings, "AutoPingFavs"),
         number<&B::AutoInterval>(kSettings, "AutoInterval"),
         text<&B::MasterserverURI>(kSettings, "MasterserverURI"),
+        text<&B::Masterservers>(kSettings, "Masterservers"),
         text<&B::UTDir>(kSettings, "UTDir"),
         flag<&B::Spree>(kSettings, "Spree"),
         flag<&B::Health>(kSettings, "Health"),

@@ -40,11 +40,15 @@ public:
     void setCaption(std::string c) { m_caption.set(std::move(c), changed); }
     [[nodiscard]] Color fontColor() const { return m_fontColor.get(); }
     void setFontColor(Color c) { m_fontColor.set(c, changed); }
+    // The tooltip: more than the caption says; empty for none.
+    [[nodiscard]] const std::string& hint() const { return m_hint.get(); }
+    void setHint(std::string h) { m_hint.set(std::move(h), changed); }
     Signal<> changed;
 
 private:
     Property<std::string> m_caption;
     Property<Color> m_fontColor{colors::kBlack};
+    Property<std::string> m_hint;
 };
 
 // Cuts text to at most maxLength bytes (0: no limit), never inside a UTF-8

@@ -34,6 +34,25 @@ public:
         }
         changed.notify();
     }
+    // Moves the item at `from` to index `to`; the selection goes with the
+    // item it was on. An index outside the list changes nothing.
+    void move(int from, int to) {
+        if (from < 0 || from >= count() || to < 0 || to >= count() || from == to) {
+            return;
+        }
+        const int selected = m_itemIndex;
+        std::string item = std::move(m_items[static_cast<std::size_t>(from)]);
+        m_items.erase(m_items.begin() + from);
+        m_items.insert(m_items.begin() + to, std::move(item));
+        if (selected == from) {
+            m_itemIndex = to;
+        } else if (selected > from && selected <= to) {
+            --m_itemIndex;
+        } else if (selected < from && selected >= to) {
+            ++m_itemIndex;
+        }
+        changed.notify();
+    }
     void clear() {
         if (m_items.empty() && m_itemIndex == -1) {
             return;

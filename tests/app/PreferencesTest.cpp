@@ -37,6 +37,7 @@ cfg::SettingsBlock unusualSettings() {
     s.DoHTTP = false;
     s.UTINIBackup = false;
     s.MasterserverURI = "master.example.net:27900";
+    s.Masterservers = "one.example.net:28900,two.example.net:27900";
     s.AutoPingFavs = false;
     s.AutoInterval = 17;
     s.Background = 0x101010;
@@ -545,7 +546,8 @@ TEST(Preferences, ConfirmingWhileTheMasterIsAskedAsksItsNewAddress) {
     MainWindow w;
     fake::writeFile(
         w.folder.file("skarvell.ini"),
-        "[Settings]\r\nqryMasterOnStartup=1\r\nMasterserverURI=old.example.org:28901\r\n");
+        "[Settings]\r\nqryMasterOnStartup=1\r\nMasterserverURI=old.example.org:28901\r\n"
+        "Masterservers=\r\n");
     auto& m = w.start();
     const fake::FakeTcpDriver& tcp = *w.platform.tcp.at(&m.serverList.mastercon);
     ASSERT_EQ(tcp.opens, 1);
@@ -562,6 +564,67 @@ TEST(Preferences, ConfirmingWhileTheMasterIsAskedAsksItsNewAddress) {
     EXPECT_TRUE(m.serverList.master->querying());
     EXPECT_EQ(m.lblNumServers.caption(), "Connecting to list.example.org:28900\xE2\x80\xA6");
     EXPECT_TRUE(w.platform.messages.empty());
+}
+
+// The masters asked at once: added (several at a time, each once), removed
+// and moved on the Masterserver page, kept in the settings in their order and
+// asked as they stand once confirmed.
+TEST(Preferences, TheMastersAskedAtOnceAreAddedRemovedAndReordered) {
+    Dialog d;
+    auto& p = d.pref;
+    const auto items = [&p] { return p.pref_Masterservers.items(); };
+    using List = std::vector<std::string>;
+    EXPECT_EQ(items(), (List{"master.333networks.com:28900", "master.errorist.eu:28900",
+                             "master.newbiesplayground.net:28900", "master.gonespy.com:28900"}))
+        << "the synced masters by default";
+
+    p.pref_Masterservers.clear();
+    p.txtNewMaster.setText("a.example, b.example:27900");
+    p.cmdAddMaster.click();
+    p.txtNewMaster.setText("A.EXAMPLE:28900,c.example:1");
+    p.cmdAddMaster.click();
+    EXPECT_EQ(items(), (List{"a.example:28900", "b.example:27900", "c.example:1"}));
+    EXPECT_EQ(p.pref_Masterservers.itemIndex(), 2) << "the last one added";
+    EXPECT_EQ(p.txtNewMaster.text(), "");
+
+    p.cmdMasterUp.click();
+    p.cmdMasterUp.click();
+    p.cmdMasterUp.click(); // already first: stays
+    EXPECT_EQ(items(), (List{"c.example:1", "a.example:28900", "b.example:27900"}));
+    EXPECT_EQ(p.pref_Masterservers.itemIndex(), 0);
+    p.cmdMasterDown.click();
+    EXPECT_EQ(items(), (List{"a.example:28900", "c.example:1", "b.example:27900"}));
+    p.pref_Masterservers.setItemIndex(0);
+    p.cmdRemoveMaster.click();
+    EXPECT_EQ(items(), (List{"c.example:1", "b.example:27900"}));
+    EXPECT_EQ(p.pref_Masterservers.itemIndex(), 0) << "the next one is selected";
+
+    cfg::SettingsBlock target;
+    p.WriteToSettings(target);
+    EXPECT_EQ(target.Masterservers, std::string("c.example:1,b.example:27900"));
+
+    // Confirmed in the program: those masters are asked, not the one master.
+    MainWindow w;
+    auto& m = w.start();
+    w.answer(tk::ModalResult::Ok, [](app::TfrmPref& pref) {
+        pref.pref_Masterservers.clear();
+        pref.txtNewMaster.setText("x.example:28901,y.example");
+        pref.cmdAddMaster.click();
+    });
+    m.actPreferences.execute();
+    EXPECT_NE(w.ini().find("Masterservers=x.example:28901,y.example:28900\r\n"), std::string::npos);
+    ASSERT_EQ(m.serverList.master->masters().size(), 2U);
+    m.actQueryMaster.execute();
+    EXPECT_EQ(w.platform.tcp.at(&m.serverList.mastercon)->opens, 0);
+    EXPECT_EQ(m.lblNumServers.caption(), "Asking 2 masters\xE2\x80\xA6");
+
+    // An empty list: the one master again.
+    w.answer(tk::ModalResult::Ok, [](app::TfrmPref& pref) { pref.pref_Masterservers.clear(); });
+    m.actPreferences.execute();
+    EXPECT_FALSE(m.serverList.master->querying()) << "the query of the old masters ended";
+    EXPECT_TRUE(m.serverList.master->masters().empty());
+    m.actQueryMaster.execute();
+    EXPECT_EQ(w.platform.tcp.at(&m.serverList.mastercon)->opens, 1);
 }
 
 TEST(Preferences, AFailedWriteIsReportedAndTheSettingsApplyAllTheSame) {

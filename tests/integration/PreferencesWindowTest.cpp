@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -102,6 +103,18 @@ TEST_F(PreferencesWindowTest, SavedSettingsAreWrittenAndInEffectAtOnce) {
         radio->findChildren<QRadioButton*>().at(2)->click();
         type(find<QLineEdit>("pref_MasterserverURI"), QStringLiteral("127.0.0.1:28999"));
         type(find<QLineEdit>("pref_PingInterval"), QStringLiteral("33"));
+        // The masters asked at once: the first removed, one added and moved up.
+        auto* masters = find<QListWidget>("pref_Masterservers");
+        ASSERT_NE(masters, nullptr);
+        ASSERT_EQ(masters->count(), 4);
+        masters->setCurrentRow(0);
+        find<QPushButton>("cmdRemoveMaster")->click();
+        type(find<QLineEdit>("txtNewMaster"), QStringLiteral("127.0.0.1:28998"));
+        find<QPushButton>("cmdAddMaster")->click();
+        find<QPushButton>("cmdMasterUp")->click();
+        ASSERT_EQ(masters->count(), 4);
+        EXPECT_EQ(masters->item(2)->text(), QStringLiteral("127.0.0.1:28998"));
+        EXPECT_EQ(masters->currentRow(), 2);
         // Unreal Tournament.
         showPage(2);
         type(find<QLineEdit>("pref_UTPath"), QStringLiteral("/games/ut"));
@@ -150,7 +163,9 @@ TEST_F(PreferencesWindowTest, SavedSettingsAreWrittenAndInEffectAtOnce) {
           std::string("MasterserverURI=127.0.0.1:28999\r\n"), std::string("UTDir=/games/ut\r\n"),
           "TeamA=" + std::to_string(tk::rgb(0x12, 0x34, 0x56)) + "\r\n",
           std::string("usePlayerColor=0\r\n"), std::string("SaveStatsInterval=240\r\n"),
-          "nickname=" + std::string(29, 'n') + "\r\n", std::string("FavCount=1\r\n")}) {
+          "nickname=" + std::string(29, 'n') + "\r\n", std::string("FavCount=1\r\n"),
+          std::string("Masterservers=master.errorist.eu:28900,master.newbiesplayground.net:28900,"
+                      "127.0.0.1:28998,master.gonespy.com:28900\r\n")}) {
         EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
     }
 
@@ -162,6 +177,7 @@ TEST_F(PreferencesWindowTest, SavedSettingsAreWrittenAndInEffectAtOnce) {
     EXPECT_EQ(m_main->serverList.mastercon.host(), "127.0.0.1");
     EXPECT_EQ(m_main->serverList.mastercon.port(), 28999);
     EXPECT_EQ(m_main->serverList.pingtimer.interval(), 33);
+    EXPECT_EQ(m_main->serverList.master->masters().size(), 4U);
 }
 
 TEST_F(PreferencesWindowTest, DiscardingLeavesSettingsAndFileAlone) {

@@ -36,8 +36,10 @@
 namespace {
 
 // A settings file in folder for a program that asks the lab's master at
-// masterPort and sweeps at pingInterval; its path, empty on failure.
-std::string writeSettings(const QTemporaryDir& folder, std::uint16_t masterPort, int pingInterval) {
+// masterPort, or the masters of the list `masters` when there are any, and
+// sweeps at pingInterval; its path, empty on failure.
+std::string writeSettings(const QTemporaryDir& folder, std::uint16_t masterPort, int pingInterval,
+                          const std::string& masters = {}) {
     const std::uint16_t ports = backendtest::freeLocalPorts();
     if (!folder.isValid() || ports == 0) {
         return {};
@@ -47,6 +49,7 @@ std::string writeSettings(const QTemporaryDir& folder, std::uint16_t masterPort,
     ini += "PingInterval=" + std::to_string(pingInterval) + "\r\n";
     ini += "Ports=" + std::to_string(ports) + "\r\n";
     ini += "MasterserverURI=127.0.0.1:" + std::to_string(masterPort) + "\r\n";
+    ini += "Masterservers=" + masters + "\r\n";
     const std::string path = folder.filePath(QStringLiteral("skarvell.ini")).toStdString();
     std::ofstream(path, std::ios::binary) << ini;
     return path;
@@ -202,8 +205,8 @@ struct Program {
     MessageCatcher messages;
 
     // False when its settings could not be written.
-    bool start(std::uint16_t masterPort) {
-        const std::string path = writeSettings(folder, masterPort, 20);
+    bool start(std::uint16_t masterPort, const std::string& masters = {}) {
+        const std::string path = writeSettings(folder, masterPort, 20, masters);
         if (path.empty()) {
             return false;
         }
@@ -321,6 +324,85 @@ TEST(ServerListTest, AMasterThatClosesBeforeItsListSaysWhy) {
                                        "closed the connection before sending its list)"});
     EXPECT_EQ(program.main->serverList.master->masterCount, 0);
     EXPECT_FALSE(program.main->serverList.master->lastMasterReply.has_value());
+}
+
+// Four masters asked at once: two list overlapping parts of the lab (one
+// greeting with its end marker and sending its list in pieces), one accepts
+// and never says a word, one refuses. Every server of the lab is listed and
+// pinged once, no message is shown, and the tooltip of the count says what
+// became of each master.
+TEST(ServerListTest, SeveralMastersAreAskedAtOnceAndTheirListsMerged) {
+    utlab::LabConfig config;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        utlab::ServerOptions server;
+        server.name = "Merged " + std::to_string(i);
+        names.push_back(server.name);
+        config.servers.push_back(server);
+    }
+    utlab::MasterOptions first; // servers 0 to 3
+    first.entries = 4;
+    utlab::MasterOptions second; // servers 2 to 5
+    second.greeting = utlab::Greeting::SecureFinal;
+    second.skip = 2;
+    second.entries = 4;
+    second.chunks = 5;
+    utlab::MasterOptions silent;
+    silent.behaviour = utlab::MasterBehaviour::Silent;
+    utlab::MasterOptions refusing;
+    refusing.behaviour = utlab::MasterBehaviour::Refuse;
+    config.master = first;
+    config.moreMasters = {second, silent, refusing};
+    utlab::Lab lab(std::move(config));
+    lab.start();
+    const std::vector<std::uint16_t>& ports = lab.masterPorts();
+    ASSERT_EQ(ports.size(), 4U);
+    std::string masters;
+    for (const std::uint16_t port : ports) {
+        masters += (masters.empty() ? "" : ",") + std::string("127.0.0.1:") + std::to_string(port);
+    }
+
+    Program program;
+    ASSERT_TRUE(program.start(ports[0], masters));
+    program.main->actQueryMaster.execute();
+    const std::string done = "Servers: 6 of 6 from 2 of 4 masters \xE2\x80\x94 done";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.caption() == done; }, 15000))
+        << program.caption() << "\n"
+        << program.main->lblNumServers.hint();
+
+    const serverlist::MasterClient& client = *program.main->serverList.master;
+    EXPECT_EQ(client.masterCount, 6);
+    const tk::StringGrid& table = program.main->servertable;
+    const int server = column(table, "Server");
+    std::vector<std::string> shown;
+    for (int row = 1; row <= program.main->records.serverRows; ++row) {
+        shown.push_back(table.cell(server, row));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, names) << "each server once";
+    EXPECT_TRUE(program.messages.texts().empty());
+
+    // The silent master is still being asked; it holds nothing up.
+    EXPECT_TRUE(client.querying());
+    const std::string hint = program.main->lblNumServers.hint();
+    const auto line = [&](int i) {
+        return std::string("127.0.0.1:") + std::to_string(ports[static_cast<std::size_t>(i)]) +
+               ": ";
+    };
+    EXPECT_NE(hint.find(line(0) + "4 servers, "), std::string::npos) << hint;
+    EXPECT_NE(hint.find(line(1) + "4 servers, "), std::string::npos) << hint;
+    EXPECT_NE(hint.find(line(2) + "asking"), std::string::npos) << hint;
+    EXPECT_NE(hint.find(line(3) + "Fehler beim Verbinden mit dem Master Server (Connection "
+                                  "refused)"),
+              std::string::npos)
+        << hint;
+
+    // master.dat keeps the merged list.
+    program.main->actSaveServers.execute();
+    program.main->actOpenServers.execute();
+    EXPECT_EQ(client.masterCount, 6);
+    EXPECT_FALSE(client.querying()) << "the opened list ends the query";
+    lab.stop();
 }
 
 } // namespace

@@ -136,6 +136,37 @@ TEST(Config, MasterAndManySectionsAndFlags) {
     EXPECT_EQ(commandLine.many.latencyHighMs, 250);
 }
 
+TEST(Config, FurtherMasterSectionsAndFlagsAddMasters) {
+    const LabConfig config = parseIni("[Master]\n"
+                                      "port = 28900\n"
+                                      "[Master]\n"
+                                      "port = 28901\n"
+                                      "skip = 20\n"
+                                      "entries = 30\n"
+                                      "[Alpha]\n"
+                                      "[Master]\n"
+                                      "behaviour = silent\n");
+    ASSERT_TRUE(config.master.has_value());
+    EXPECT_EQ(config.master->port, 28900);
+    EXPECT_EQ(config.master->skip, 0);
+    ASSERT_EQ(config.moreMasters.size(), 2u);
+    EXPECT_EQ(config.moreMasters[0].port, 28901);
+    EXPECT_EQ(config.moreMasters[0].skip, 20);
+    EXPECT_EQ(config.moreMasters[0].entries, 30);
+    EXPECT_EQ(config.moreMasters[1].behaviour, MasterBehaviour::Silent);
+    EXPECT_EQ(config.servers.size(), 1u);
+
+    const std::vector<std::string_view> arguments = {"--more-master", "behaviour=refuse", "-M",
+                                                     "skip=3",        "--master",         "port=7"};
+    const CommandLine commandLine = parseCommandLine(arguments);
+    ASSERT_TRUE(commandLine.master.has_value());
+    EXPECT_EQ(commandLine.master->port, 7);
+    ASSERT_EQ(commandLine.moreMasters.size(), 2u);
+    EXPECT_EQ(commandLine.moreMasters[0].behaviour, MasterBehaviour::Refuse);
+    EXPECT_EQ(commandLine.moreMasters[1].skip, 3);
+    EXPECT_THROW((void)parseMasterOptions("skip=-1"), ConfigError);
+}
+
 TEST(Config, BadMasterAndManyValuesAreRejected) {
     for (const std::string_view ini :
          {"[Master]\ngreeting = hello", "[Master]\nbehaviour = rude", "[Master]\nchunks = 0",

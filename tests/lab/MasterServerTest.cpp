@@ -145,6 +145,37 @@ TEST(MasterServer, ListsAsManyEntriesAsAsked) {
     EXPECT_EQ(entries, 5000u);
 }
 
+// Several masters, each on its own port: the first lists the lab, the second
+// an overlapping part of it starting further on, the third refuses.
+TEST(MasterServer, FurtherMastersListOverlappingPartsOnPortsOfTheirOwn) {
+    LabConfig config;
+    for (const char* name : {"name=One", "name=Two", "name=Three", "name=Four"}) {
+        config.servers.push_back(parseServerOptions(name));
+    }
+    config.master = parseMasterOptions("greeting=none,entries=3");
+    config.moreMasters = {parseMasterOptions("greeting=none,skip=2,entries=3"),
+                          parseMasterOptions("behaviour=refuse")};
+    Lab lab(std::move(config));
+    lab.start();
+    ASSERT_EQ(lab.masterPorts().size(), 3u);
+    EXPECT_EQ(lab.masterPort(), lab.masterPorts()[0]);
+    EXPECT_EQ(std::set<std::uint16_t>(lab.masterPorts().begin(), lab.masterPorts().end()).size(),
+              3u);
+    const auto entry = [&](std::size_t server) {
+        return "\\ip\\127.0.0.1:" + std::to_string(lab.endpoints()[server].queryPort);
+    };
+    const auto list = [&](std::uint16_t port) {
+        TcpClient client;
+        EXPECT_EQ(client.connect(port), 0);
+        client.send(kOldRequest);
+        return joined(client.readToEnd(kDeadline));
+    };
+    EXPECT_EQ(list(lab.masterPorts()[0]), entry(0) + entry(1) + entry(2) + "\\final\\");
+    EXPECT_EQ(list(lab.masterPorts()[1]), entry(2) + entry(3) + entry(0) + "\\final\\");
+    TcpClient refused;
+    EXPECT_EQ(refused.connect(lab.masterPorts()[2]), ECONNREFUSED);
+}
+
 TEST(MasterServer, RefusingMasterRefusesConnections) {
     MasterLab lab("behaviour=refuse");
     TcpClient client;

@@ -32,3 +32,31 @@ TEST(MasterAddress, IsSplitAtTheFirstColon) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MasterAddress, AListNamesEachMasterOnce) {
+    struct Case {
+        const char* text;
+        const char* masters; // as joined again
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" , ;", ""},
+        {"a.example:28900,b.example:27900", "a.example:28900,b.example:27900"},
+        {" a.example ; b.example : 27900 \r\nc.example",
+         "a.example:28900,b.example:27900,c.example:28900"},
+        {"a.example:28900,A.EXAMPLE,a.example:28901", "a.example:28900,a.example:28901"},
+        {":28900,a.example:x", "a.example:28900"},
+        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", "1:28900,2:28900,3:28900,4:28900,5:28900,"
+                                                      "6:28900,7:28900,8:28900,9:28900,10:28900,"
+                                                      "11:28900,12:28900,13:28900,14:28900,"
+                                                      "15:28900,16:28900"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(serverlist::joinMasterList(serverlist::splitMasterList(c.text)), c.masters);
+    }
+}
+
+} // namespace

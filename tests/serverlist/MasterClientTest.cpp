@@ -275,7 +275,7 @@ TEST(MasterReply, ChunksCountTheBytesAndShowReceivingUntilTheEnd) {
     EXPECT_FALSE(rig.master().lastMasterReply.has_value());
     EXPECT_EQ(rig.records.totalBytes, 100 + 28 + 19);
     EXPECT_EQ(rig.statusBar.panel(2).text, "147");
-    EXPECT_EQ(rig.master().masterReply, "\\ip\\192.0.2.10:7778");
+    EXPECT_EQ(rig.master().masterReply(), "\\ip\\192.0.2.10:7778");
 }
 
 TEST(MasterReply, EmptyAndOverfullListsAndOneCopyOfTheReply) {
@@ -297,7 +297,7 @@ TEST(MasterReply, EmptyAndOverfullListsAndOneCopyOfTheReply) {
     EXPECT_EQ(full.caption(), "Servers: 4000");
     EXPECT_EQ(full.master().masterList.back().host.view(), "10.1.15.159");
     EXPECT_EQ(full.master().lastMasterReply, big);
-    EXPECT_TRUE(full.master().masterReply.empty()) << "the reply is held once";
+    EXPECT_TRUE(full.master().masterReply().empty()) << "the reply is held once";
 }
 
 TEST(MasterReply, AMasterThatSendsMoreThanAListIsGivenUp) {
@@ -311,7 +311,7 @@ TEST(MasterReply, AMasterThatSendsMoreThanAListIsGivenUp) {
     }
     for (int i = 0; i < 100; ++i) {
         rig.receive(block);
-        EXPECT_LE(rig.master().masterReply.size(), MasterClient::kMaxReplyBytes);
+        EXPECT_LE(rig.master().masterReply().size(), MasterClient::kMaxReplyBytes);
     }
     EXPECT_EQ(rig.platform.messages,
               std::vector<std::string>{failed("the master sent more than a server list")});
@@ -397,7 +397,7 @@ TEST(MasterReply, ASilentOrSlowMasterIsGivenUp) {
 TEST(QueryMaster, EmptiesTheListAndShowsTheConnection) {
     ServerListRig rig;
     rig.master().masterCount = 5;
-    rig.master().masterReply = "old";
+    rig.master().masterReply() = "old";
     rig.master().lastMasterReply = "kept";
     rig.records.serverRows = 3;
     rig.servertable.setRow(1, {"", "A server", "CTF", "Face", "1/8", "50"});
@@ -411,7 +411,7 @@ TEST(QueryMaster, EmptiesTheListAndShowsTheConnection) {
     EXPECT_EQ(rig.caption(), "Connecting to master.example.net:28900\xE2\x80\xA6");
     EXPECT_TRUE(rig.master().querying());
     EXPECT_EQ(rig.master().masterCount, 0);
-    EXPECT_EQ(rig.master().masterReply, "");
+    EXPECT_EQ(rig.master().masterReply(), "");
     EXPECT_EQ(rig.master().lastMasterReply, "kept");
     EXPECT_EQ(rig.records.serverRows, 0);
     EXPECT_EQ(rig.servertable.cell(1, 1), "");
@@ -497,7 +497,7 @@ TEST(QueryMaster, AFailedConnectionIsReportedWithTheSystemsReason) {
     lost.receive("\\ip\\192.0.2.10:7778");
     lost.list.mastercon.notifyError("Connection reset by peer");
     EXPECT_EQ(lost.platform.messages, std::vector<std::string>{failed("Connection reset by peer")});
-    EXPECT_EQ(lost.master().masterReply, "\\ip\\192.0.2.10:7778");
+    EXPECT_EQ(lost.master().masterReply(), "\\ip\\192.0.2.10:7778");
     EXPECT_EQ(lost.master().masterCount, 0);
     EXPECT_EQ(lost.sweeps, 0);
 

@@ -40,6 +40,10 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "AutoPingFavs=1\r\n"
                                           "AutoInterval=5\r\n"
                                           "MasterserverURI=master.333networks.com:28900\r\n"
+                                          "Masterservers=master.333networks.com:28900,"
+                                          "master.errorist.eu:28900,"
+                                          "master.newbiesplayground.net:28900,"
+                                          "master.gonespy.com:28900\r\n"
                                           "UTDir=\r\n"
                                           "Spree=0\r\n"
                                           "Health=1\r\n"
@@ -94,6 +98,7 @@ SettingsBlock unusualSettings() {
     s.DoHTTP = false;
     s.UTINIBackup = false;
     s.MasterserverURI = "master.openspy.net:28900";
+    s.Masterservers = "master.openspy.net:28900,master.oldunreal.com:28900";
     s.AutoPingFavs = false;
     s.AutoInterval = 11;
     s.Background = 1;
@@ -474,6 +479,7 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
         {"settings", "usePlayerColor", cfg::FieldKind::Flag, 0, true},
         {"Settings", "UTDir", cfg::FieldKind::Text, 254, true},
         {"Settings", "MasterserverURI", cfg::FieldKind::Text, 99, true},
+        {"Settings", "Masterservers", cfg::FieldKind::Text, 399, true},
         {"Web-Server", "SaveTo", cfg::FieldKind::Text, 254, true},
         {"IRC", "server", cfg::FieldKind::Text, 100, true},
         {"IRC", "channel", cfg::FieldKind::Text, 29, true},

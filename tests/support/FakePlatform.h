@@ -253,6 +253,8 @@ public:
     }
     void close() override { ++closes; }
     void setTls(const tk::TlsOptions& options) override { tls = options; }
+    // The socket this driver drives, for a test to play the peer.
+    [[nodiscard]] tk::TcpClientSocket& socket() { return m_socket; }
 
     tk::TlsOptions tls;
     std::string openedHost;

@@ -1,6 +1,7 @@
 // Start-up, applying the settings, and the orderly close of the main window.
 #include "app/QueryMain.h"
 
+#include "app/FilterSettings.h"
 #include "settings/SettingsFile.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ void TQueryMain::FormCreate() {
         m_platform.showMessage("Error while reading INI-File!!!");
     }
     cfg::readSettings(m_settingsFile.document(), settings);
+    serversFilter.setCriteria(filterFromSettings(settings, FilterTable::Servers));
+    favouritesFilter.setCriteria(filterFromSettings(settings, FilterTable::Favourites));
     ApplySettings();
     records.watchSource = query::WatchSource::Favourites;
     records.watchSlot = 1;

@@ -14,6 +14,7 @@ constexpr std::string_view kSettings = "Settings";
 constexpr std::string_view kWebServer = "Web-Server";
 constexpr std::string_view kColors = "Colors";
 constexpr std::string_view kIrc = "IRC";
+constexpr std::string_view kFilters = "Filters";
 
 template <auto Member> bool& flagRef(SettingsBlock& s) {
     return s.*Member;
@@ -102,6 +103,19 @@ std::vector<SettingsField> buildFields() {
         text<&B::AcceptedCertificate>(kIrc, "AcceptedCertificate"),
         text<&B::SaslAccount>(kIrc, "SaslAccount"),
         text<&B::SaslPassword>(kIrc, "SaslPassword"),
+
+        text<&B::ServerFilterText>(kFilters, "ServerFilterText"),
+        text<&B::ServerFilterGameType>(kFilters, "ServerFilterGameType"),
+        flag<&B::ServerFilterHideEmpty>(kFilters, "ServerFilterHideEmpty"),
+        flag<&B::ServerFilterHideFull>(kFilters, "ServerFilterHideFull"),
+        number<&B::ServerFilterMaxPing>(kFilters, "ServerFilterMaxPing"),
+        flag<&B::ServerFilter469>(kFilters, "ServerFilter469"),
+        text<&B::FavFilterText>(kFilters, "FavFilterText"),
+        text<&B::FavFilterGameType>(kFilters, "FavFilterGameType"),
+        flag<&B::FavFilterHideEmpty>(kFilters, "FavFilterHideEmpty"),
+        flag<&B::FavFilterHideFull>(kFilters, "FavFilterHideFull"),
+        number<&B::FavFilterMaxPing>(kFilters, "FavFilterMaxPing"),
+        flag<&B::FavFilter469>(kFilters, "FavFilter469"),
     };
     addPlayerColours(f, std::make_index_sequence<std::tuple_size_v<decltype(B::Player)>>{});
     return f;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -124,6 +125,7 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
     // A filter hides or shows rows one by one: only those rows change, the
     // rest of the table is not laid out again.
     m_grid.rowHiddenChanged.connect(guarded(this, [this](int row) {
+        holdHeaderUpdates();
         const int r = m_model->modelRow(row);
         applyHiddenRows(r, r);
     }));
@@ -265,6 +267,23 @@ void GridView::applyHiddenRows(int first, int last) {
         }
     }
     m_following = was;
+}
+
+void GridView::holdHeaderUpdates() {
+    // A header that updates itself works out where every row starts for each
+    // row hidden or shown: hiding a thousand rows would take a thousand
+    // passes over the table. Held until the event loop's next pass, the rows
+    // are placed once.
+    QHeaderView* rows = verticalHeader();
+    if (!rows->updatesEnabled()) {
+        return;
+    }
+    rows->setUpdatesEnabled(false);
+    QTimer::singleShot(0, this, [this] {
+        verticalHeader()->setUpdatesEnabled(true);
+        updateGeometries();
+        viewport()->update();
+    });
 }
 
 void GridView::applySortIndicator() {

@@ -53,6 +53,9 @@ private:
     void applySelection();
     // Hides the model rows the grid hides, shows the others (first to last).
     void applyHiddenRows(int first, int last);
+    // Lets the rows' header place its rows once for a run of rows hidden or
+    // shown.
+    void holdHeaderUpdates();
     void applySortIndicator();
     void userResized(int col, int newSize);
     void userMoved(const QModelIndex& current);

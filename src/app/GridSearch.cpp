@@ -95,7 +95,7 @@ std::optional<FindHit> findInGrid(const tk::StringGrid& grid, const FindOptions&
         index = ((index % count) + count) % count;
         const GridCell cell{firstCol + static_cast<int>(index % cols),
                             firstRow + static_cast<int>(index / cols)};
-        if (cellMatches(grid.cell(cell.col, cell.row), options)) {
+        if (!grid.rowHidden(cell.row) && cellMatches(grid.cell(cell.col, cell.row), options)) {
             return FindHit{cell, wrapped};
         }
     }

@@ -33,9 +33,9 @@ struct FindHit {
     bool wrapped = false;
 };
 
-// Finds the text in the data cells of a grid (fixed rows and columns are
-// never searched) in display order: row by row, left to right within a
-// row, or the reverse when searching backward. The search starts after
+// Finds the text in the data cells of a grid (fixed rows and columns, and
+// rows a filter hides, are never searched) in display order: row by row,
+// left to right within a row, or the reverse when searching backward. The search starts after
 // `from` and wraps around the grid once, so `from` itself is the last cell
 // looked at. A `from` outside the data rows starts at the first cell (the
 // last, backward); a column left or right of the searched columns stands

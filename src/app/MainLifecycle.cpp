@@ -1,6 +1,7 @@
 // Start-up, applying the settings, and the orderly close of the main window.
 #include "app/QueryMain.h"
 
+#include "app/FilterSettings.h"
 #include "settings/SettingsFile.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ void TQueryMain::FormCreate() {
     for (const std::string& problem : m_secrets.load(settings)) {
         m_platform.showMessage(problem);
     }
+    serversFilter.setCriteria(filterFromSettings(settings, FilterTable::Servers));
+    favouritesFilter.setCriteria(filterFromSettings(settings, FilterTable::Favourites));
     ApplySettings();
     records.watchSource = query::WatchSource::Favourites;
     records.watchSlot = 1;

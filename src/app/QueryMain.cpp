@@ -1,5 +1,6 @@
 #include "app/QueryMain.h"
 
+#include "app/FilterSettings.h"
 #include "app/GameLaunch.h"
 
 #include "irc/HomePage.h"
@@ -88,6 +89,13 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       actImportINI("File", "Import from unrealtournament.ini", "", im::kImport),
       Rooster(6, 33, 0, 1), favouritestable(6, 100, 1, 1), servertable(6, 4000, 1, 1),
       ServerInfos(2, 20, 0, 0), gridWarMaps(4, 1, 0, 1), StatusBar(statusPanels()),
+      // A slot's row shows nothing unless it holds a server.
+      serversFilter(
+          servertable,
+          [this](int slot) { return records.entry(query::WatchSource::ServerList, slot); }),
+      favouritesFilter(
+          favouritestable,
+          [this](int slot) { return records.entry(query::WatchSource::Favourites, slot); }),
       watch(platform, settings, records,
             query::WatchControls{Rooster, ServerInfos, favouritestable, servertable, trayicon,
                                  progtimer, txtLoss, StatusBar, imgConn, actQueryServer}),
@@ -254,6 +262,14 @@ void TQueryMain::wireEvents() {
     };
     pop_Favourites->onPopup = [this] { pop_FavouritesPopup(); };
     favouriteServers.refresh.onStored = [this](int slot) { watch.tables.favouriteRefreshed(slot); };
+    serversFilter.wire();
+    serversFilter.onChanged = [this](const serverlist::FilterCriteria& criteria) {
+        storeFilter(settings, FilterTable::Servers, criteria);
+    };
+    favouritesFilter.wire();
+    favouritesFilter.onChanged = [this](const serverlist::FilterCriteria& criteria) {
+        storeFilter(settings, FilterTable::Favourites, criteria);
+    };
     ircform.setReporter(&ircReporter);
     warRecorder.wire();
     warGraphs.wire();

@@ -9,6 +9,7 @@
 #include "irc/WarReporter.h"
 #include "query/Records.h"
 #include "query/Watch.h"
+#include "serverlist/FilterBar.h"
 #include "serverlist/ServerList.h"
 #include "settings/SettingsBlock.h"
 #include "settings/SettingsFile.h"
@@ -197,6 +198,9 @@ public:
     tk::ConnectionDetector INetDetector1;
     // The news page the embedded browser should show; empty for none.
     tk::Label wwwviewUrl;
+    // The filter bars above the table of all servers and the favourites.
+    serverlist::FilterBar serversFilter;
+    serverlist::FilterBar favouritesFilter;
 
     // --- Subsystems and dialogs ---------------------------------------------
     query::Watch watch;

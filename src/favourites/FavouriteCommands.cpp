@@ -138,8 +138,12 @@ void Favourites::actRemoveFavoriteExecute() {
         return;
     }
 
-    // The favourite shown above the removed one gets the selection.
-    const int above = row > table.fixedRows() ? table.dataRow(row - 1) : 0;
+    // The favourite shown above the removed one gets the selection (a row
+    // a filter hides is not shown).
+    int above = 0;
+    for (int r = row - 1; r >= table.fixedRows() && above == 0; --r) {
+        above = table.rowHidden(r) ? 0 : table.dataRow(r);
+    }
 
     int& end = m_records.favouriteEnd;
     for (int slot = removed; slot < end - 1; ++slot) {
@@ -155,7 +159,7 @@ void Favourites::actRemoveFavoriteExecute() {
     if (above >= 1) {
         table.setSelectedRow(table.displayRow(above > removed ? above - 1 : above));
     } else {
-        table.setSelectedRow(table.fixedRows());
+        table.setSelectedRow(table.shownRowNear(table.fixedRows()));
     }
     watchAfterRemoval(removed, watchedFavourite, watchedSlot);
     favouritesChanged = true;
@@ -177,6 +181,11 @@ void Favourites::watchAfterRemoval(int removedSlot, bool watchedFavourite, int w
     }
     // The favourite of the selected row is watched now.
     const tk::StringGrid& table = m_controls.favouritestable;
+    if (table.selectedRow() < table.fixedRows() && movedTo > 0) {
+        // A filter hides every row: the watched favourite stays watched.
+        m_records.watchSlot = movedTo;
+        return;
+    }
     const int row = std::max(table.selectedRow(), table.fixedRows());
     const int slot = table.dataRow(row);
     if (slot == movedTo) {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -95,6 +96,7 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applySortIndicator();
         applyWidths();
+        applyHiddenRows(0, m_model->rowCount() - 1);
         applySelection();
         m_following = false;
     });
@@ -104,7 +106,11 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
                     applyWidth(col);
                 }
             });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { applySelection(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                applyHiddenRows(first, last);
+                applySelection();
+            });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { applySelection(); });
 
     m_grid.widthChanged.connect(guarded(this, [this](int col) {
@@ -116,6 +122,13 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
         }
     }));
     m_grid.selectionChanged.connect(guarded(this, [this] { applySelection(); }));
+    // A filter hides or shows rows one by one: only those rows change, the
+    // rest of the table is not laid out again.
+    m_grid.rowHiddenChanged.connect(guarded(this, [this](int row) {
+        holdHeaderUpdates();
+        const int r = m_model->modelRow(row);
+        applyHiddenRows(r, r);
+    }));
 
     applyWidths();
     applySelection();
@@ -241,6 +254,36 @@ void GridView::applySelection() {
         selectionModel()->clearSelection();
     }
     m_following = was;
+}
+
+void GridView::applyHiddenRows(int first, int last) {
+    const bool was = m_following;
+    m_following = true;
+    last = std::min(last, m_model->rowCount() - 1);
+    for (int r = std::max(first, 0); r <= last; ++r) {
+        const bool hidden = m_grid.rowHidden(m_model->displayRow(r));
+        if (hidden != isRowHidden(r)) {
+            setRowHidden(r, hidden);
+        }
+    }
+    m_following = was;
+}
+
+void GridView::holdHeaderUpdates() {
+    // A header that updates itself works out where every row starts for each
+    // row hidden or shown: hiding a thousand rows would take a thousand
+    // passes over the table. Held until the event loop's next pass, the rows
+    // are placed once.
+    QHeaderView* rows = verticalHeader();
+    if (!rows->updatesEnabled()) {
+        return;
+    }
+    rows->setUpdatesEnabled(false);
+    QTimer::singleShot(0, this, [this] {
+        verticalHeader()->setUpdatesEnabled(true);
+        updateGeometries();
+        viewport()->update();
+    });
 }
 
 void GridView::applySortIndicator() {

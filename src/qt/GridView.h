@@ -19,7 +19,7 @@ class ImageList;
 // selects, a double click on a cell or on a header section double-clicks.
 // Until the user sets widths of his own, no header text is cut and the fill
 // column takes the width to spare. The sort arrow points the way the rows
-// run: down for a descending sort.
+// run: down for a descending sort. Rows the grid hides are hidden.
 class GridView final : public QTableView {
     Q_OBJECT
 public:
@@ -51,6 +51,11 @@ private:
     [[nodiscard]] int headerTextWidth(int col) const;
     [[nodiscard]] bool fitting() const;
     void applySelection();
+    // Hides the model rows the grid hides, shows the others (first to last).
+    void applyHiddenRows(int first, int last);
+    // Lets the rows' header place its rows once for a run of rows hidden or
+    // shown.
+    void holdHeaderUpdates();
     void applySortIndicator();
     void userResized(int col, int newSize);
     void userMoved(const QModelIndex& current);

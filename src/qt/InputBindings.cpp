@@ -148,6 +148,17 @@ void bindComboBox(QComboBox& widget, tk::ComboBox& model) {
     };
     show();
     model.changed.connect(guarded(&widget, show));
+    // New items replace the old ones; the model then says which is chosen.
+    model.itemsChanged.connect(guarded(&widget, [&widget, &model, following, show] {
+        *following = true;
+        widget.clear();
+        for (const std::string& item : model.items()) {
+            widget.addItem(toDisplay(item));
+        }
+        widget.setCurrentIndex(-1);
+        *following = false;
+        show();
+    }));
     if (QLineEdit* line = widget.lineEdit()) {
         line->setMaxLength(lengthLimit(model.maxLength()));
         line->installEventFilter(exit);

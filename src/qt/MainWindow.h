@@ -11,6 +11,9 @@ class QToolBar;
 namespace app {
 class TQueryMain;
 }
+namespace serverlist {
+class FilterBar;
+}
 namespace tk {
 struct Menu;
 class StringGrid;
@@ -62,9 +65,10 @@ private:
     QWidget* buildCentre();
     QWidget* buildTopPanel();
     QTabWidget* buildServerPages();
-    // A page of a toolbar over a grid, both with the grid's context menu.
+    // A page of a toolbar and a filter bar over a grid, the toolbar and the
+    // grid with the grid's context menu.
     QWidget* buildTablePage(const char* name, tk::Menu& toolBar, tk::StringGrid& grid,
-                            const char* gridName, QMenu* popup);
+                            serverlist::FilterBar& filter, const char* gridName, QMenu* popup);
     QWidget* buildFavsPage();
     QWidget* buildServersPage();
     QWidget* buildRightPanel();

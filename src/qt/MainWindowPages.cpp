@@ -4,6 +4,7 @@
 #include "qt/ActionBinding.h"
 #include "qt/ControlBindings.h"
 #include "qt/DisplayText.h"
+#include "qt/FilterBarView.h"
 #include "qt/GridView.h"
 #include "qt/InputBindings.h"
 #include "qt/MainWindow.h"
@@ -173,7 +174,8 @@ QTabWidget* MainWindow::buildServerPages() {
 }
 
 QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::StringGrid& grid,
-                                    const char* gridName, QMenu* popup) {
+                                    serverlist::FilterBar& filter, const char* gridName,
+                                    QMenu* popup) {
     auto* page = new QWidget(this);
     page->setObjectName(QString::fromLatin1(name));
     auto* layout = pageLayout(page);
@@ -182,6 +184,7 @@ QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::Str
     fillToolBar(*bar, toolBar, m_images);
     attachMenu(*bar, popup);
     layout->addWidget(bar);
+    layout->addWidget(new FilterBarView(filter, QString::fromLatin1(gridName), page));
 
     GridView::Options options;
     options.model.hideEmptyTail = true;
@@ -198,13 +201,13 @@ QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::Str
 }
 
 QWidget* MainWindow::buildFavsPage() {
-    return buildTablePage("FavsPage", m_main.ToolBar2, m_main.favouritestable, "favouritestable",
-                          m_popFavourites);
+    return buildTablePage("FavsPage", m_main.ToolBar2, m_main.favouritestable,
+                          m_main.favouritesFilter, "favouritestable", m_popFavourites);
 }
 
 QWidget* MainWindow::buildServersPage() {
     QWidget* page = buildTablePage("ServersPage", m_main.ToolBar3, m_main.servertable,
-                                   "servertable", m_popServertable);
+                                   m_main.serversFilter, "servertable", m_popServertable);
     auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
 
     auto* bottom = new QHBoxLayout;

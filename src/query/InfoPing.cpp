@@ -30,6 +30,8 @@ void readInfoAnswer(const ReplyIndex& answer, ServerEntry& entry) {
     entry.mapname = answer.value("mapname");
     entry.maxplayers = tk::toIntDef(answer.value("maxplayers"), 0);
     entry.numplayers = tk::toIntDef(answer.value("numplayers"), 0);
+    // The info block names the server's version, too; the filters ask for it.
+    entry.gamever = answer.value("gamever");
 }
 
 } // namespace query

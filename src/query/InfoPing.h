@@ -24,8 +24,8 @@ inline constexpr std::size_t kInfoPingSize = 400;
 // its first zero byte.
 [[nodiscard]] std::string_view infoAnswerText(std::string_view datagram);
 
-// Takes the server's game type, map, title and player counts from an answer
-// into entry (a count that is not a number reads as 0).
+// Takes the server's game type, map, title, player counts and version from an
+// answer into entry (a count that is not a number reads as 0).
 void readInfoAnswer(const ReplyIndex& answer, ServerEntry& entry);
 
 } // namespace query

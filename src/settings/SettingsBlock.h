@@ -82,6 +82,20 @@ struct SettingsBlock {
     // and ?, separated by spaces or commas.
     tk::FixedText<256> Operators;     // 255 characters
     std::int32_t ReportInterval = 60; // seconds between two IRC reports of the reporter service
+    // [Filters]: the filter bars of the table of all servers (Server...) and
+    // of the favourites (Fav...). MaxPing 0: any ping.
+    tk::FixedText<101> ServerFilterText;    // 100 characters
+    tk::FixedText<40> ServerFilterGameType; // 39 characters
+    bool ServerFilterHideEmpty = false;
+    bool ServerFilterHideFull = false;
+    std::int32_t ServerFilterMaxPing = 0;
+    bool ServerFilter469 = false;
+    tk::FixedText<101> FavFilterText;    // 100 characters
+    tk::FixedText<40> FavFilterGameType; // 39 characters
+    bool FavFilterHideEmpty = false;
+    bool FavFilterHideFull = false;
+    std::int32_t FavFilterMaxPing = 0;
+    bool FavFilter469 = false;
 
 private:
     static constexpr std::array<tk::Color, 32> filledPlayerColors() {

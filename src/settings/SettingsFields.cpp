@@ -15,6 +15,7 @@ constexpr std::string_view kWebServer = "Web-Server";
 constexpr std::string_view kColors = "Colors";
 constexpr std::string_view kIrc = "IRC";
 constexpr std::string_view kReporter = "Reporter";
+constexpr std::string_view kFilters = "Filters";
 
 template <auto Member> bool& flagRef(SettingsBlock& s) {
     return s.*Member;
@@ -111,6 +112,18 @@ std::vector<SettingsField> buildFields() {
         text<&B::AutoWarTeamB>(kReporter, "AutoWarTeamB"),
         text<&B::Operators>(kReporter, "Operators"),
         number<&B::ReportInterval>(kReporter, "ReportInterval"),
+        text<&B::ServerFilterText>(kFilters, "ServerFilterText"),
+        text<&B::ServerFilterGameType>(kFilters, "ServerFilterGameType"),
+        flag<&B::ServerFilterHideEmpty>(kFilters, "ServerFilterHideEmpty"),
+        flag<&B::ServerFilterHideFull>(kFilters, "ServerFilterHideFull"),
+        number<&B::ServerFilterMaxPing>(kFilters, "ServerFilterMaxPing"),
+        flag<&B::ServerFilter469>(kFilters, "ServerFilter469"),
+        text<&B::FavFilterText>(kFilters, "FavFilterText"),
+        text<&B::FavFilterGameType>(kFilters, "FavFilterGameType"),
+        flag<&B::FavFilterHideEmpty>(kFilters, "FavFilterHideEmpty"),
+        flag<&B::FavFilterHideFull>(kFilters, "FavFilterHideFull"),
+        number<&B::FavFilterMaxPing>(kFilters, "FavFilterMaxPing"),
+        flag<&B::FavFilter469>(kFilters, "FavFilter469"),
     };
     addPlayerColours(f, std::make_index_sequence<std::tuple_size_v<decltype(B::Player)>>{});
     return f;

@@ -135,6 +135,16 @@ public:
 
     [[nodiscard]] Style style() const { return m_style; }
     [[nodiscard]] const std::vector<std::string>& items() const { return m_items; }
+    // New items; the text stays, and selects the item that has it (none for
+    // a list whose items lack it: its text is emptied then).
+    void setItems(std::vector<std::string> items) {
+        if (items == m_items) {
+            return;
+        }
+        m_items = std::move(items);
+        itemsChanged.notify();
+        setText(m_text);
+    }
     [[nodiscard]] const std::string& hint() const { return m_hint; }
     [[nodiscard]] std::size_t maxLength() const { return m_maxLength; }
     // Before any text is set.
@@ -169,6 +179,7 @@ public:
 
     std::function<void()> onExit;
     Signal<> changed;
+    Signal<> itemsChanged;
 
 private:
     [[nodiscard]] int indexOf(const std::string& t) const {

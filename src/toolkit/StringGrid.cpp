@@ -58,12 +58,13 @@ void StringGrid::setRowCount(int n) {
     m_map = std::move(map);
     m_cells.resize(static_cast<std::size_t>(n), std::vector<std::string>(m_colCount));
     m_images.resize(static_cast<std::size_t>(n), std::vector<int>(m_colCount, images::kNone));
+    m_hidden.resize(static_cast<std::size_t>(n), 0);
     rebuildInverse();
     if (selectedData >= 0 && selectedData < n) {
         // The selection stays on its data row, which a sort may have moved.
         m_selectedRow = displayRow(selectedData);
     } else if (m_selectedRow >= n) {
-        m_selectedRow = n > m_fixedRows ? n - 1 : -1;
+        m_selectedRow = n > m_fixedRows ? shownRowNear(n - 1) : -1;
     }
     layoutChanged.notify();
 }
@@ -272,8 +273,41 @@ void StringGrid::setUserWidths(bool on) {
     widthChanged.notify(-1);
 }
 
+bool StringGrid::rowHidden(int row) const {
+    const int data = dataRow(row);
+    return data >= 0 && m_hidden[static_cast<std::size_t>(data)] != 0;
+}
+
+void StringGrid::setRowHidden(int row, bool hidden) {
+    const int data = dataRow(row);
+    if (data < m_fixedRows || (m_hidden[static_cast<std::size_t>(data)] != 0) == hidden) {
+        return;
+    }
+    m_hidden[static_cast<std::size_t>(data)] = hidden ? 1 : 0;
+    rowHiddenChanged.notify(row);
+    if (hidden && row == m_selectedRow) {
+        m_selectedRow = -1;
+        selectionChanged.notify();
+    }
+}
+
+int StringGrid::shownRowNear(int row) const {
+    row = std::min(row, rowCount() - 1);
+    for (int r = row; r >= m_fixedRows; --r) {
+        if (!rowHidden(r)) {
+            return r;
+        }
+    }
+    for (int r = std::max(row + 1, m_fixedRows); r < rowCount(); ++r) {
+        if (!rowHidden(r)) {
+            return r;
+        }
+    }
+    return -1;
+}
+
 void StringGrid::setSelectedRow(int row) {
-    if (row < -1 || row >= rowCount() || row == m_selectedRow) {
+    if (row < -1 || row >= rowCount() || row == m_selectedRow || rowHidden(row)) {
         return;
     }
     m_selectedRow = row;
@@ -281,6 +315,9 @@ void StringGrid::setSelectedRow(int row) {
 }
 
 void StringGrid::select(int col, int row) {
+    if (rowHidden(row)) {
+        return;
+    }
     setSelectedRow(row);
     if (onSelectCell) {
         onSelectCell(col, row);

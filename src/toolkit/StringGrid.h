@@ -79,11 +79,22 @@ public:
     [[nodiscard]] bool userWidths() const { return m_userWidths; }
     void setUserWidths(bool on);
 
+    // Hidden rows (a filter's): a hidden row keeps its data, its place in the
+    // row mapping and in a sort, but is not shown and cannot be selected.
+    // Hiding belongs to the data row, so it follows the row through a sort.
+    // Hiding the selected row leaves no row selected. Fixed rows never hide.
+    [[nodiscard]] bool rowHidden(int row) const;
+    void setRowHidden(int row, bool hidden);
+    // The nearest shown data row at or above a display row (at or below when
+    // there is none above); -1 when no data row is shown.
+    [[nodiscard]] int shownRowNear(int row) const;
+
     // The top row of the selection (a display row), -1 for none. It stays on
     // its data row through a sort or a row-count change that keeps that row;
     // when the row goes, a selection past the end moves to the last row.
     // Selecting a row through select() runs onSelectCell; setSelectedRow()
-    // does not.
+    // does not. A hidden row is never selected: select() and setSelectedRow()
+    // leave the selection as it is then.
     [[nodiscard]] int selectedRow() const { return m_selectedRow; }
     void setSelectedRow(int row);
     void select(int col, int row);
@@ -97,11 +108,13 @@ public:
 
     // Observers: a cell (col, display row) changed, told only when its text or
     // image really differs from before; the shape or the order changed; the
-    // selection moved; a column width changed.
+    // selection moved; a column width changed; a row (display row) was hidden
+    // or shown again.
     Signal<int, int> cellChanged;
     Signal<> layoutChanged;
     Signal<> selectionChanged;
     Signal<int> widthChanged; // a column's width, or -1: userWidths() changed
+    Signal<int> rowHiddenChanged;
 
 private:
     [[nodiscard]] bool validCell(int col, int row) const;
@@ -115,6 +128,7 @@ private:
     std::vector<std::vector<int>> m_images;        // [data row][col]
     std::vector<int> m_map;                        // display row -> data row
     std::vector<int> m_inverse;                    // data row -> display row
+    std::vector<char> m_hidden;                    // [data row]: not shown
     std::vector<int> m_widths;
     SortMode m_sortMode = SortMode::Text;
     int m_sortColumn = -1;

@@ -79,7 +79,20 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "AutoWarTeamA=\r\n"
                                           "AutoWarTeamB=\r\n"
                                           "Operators=\r\n"
-                                          "ReportInterval=60\r\n";
+                                          "ReportInterval=60\r\n"
+                                          "[Filters]\r\n"
+                                          "ServerFilterText=\r\n"
+                                          "ServerFilterGameType=\r\n"
+                                          "ServerFilterHideEmpty=0\r\n"
+                                          "ServerFilterHideFull=0\r\n"
+                                          "ServerFilterMaxPing=0\r\n"
+                                          "ServerFilter469=0\r\n"
+                                          "FavFilterText=\r\n"
+                                          "FavFilterGameType=\r\n"
+                                          "FavFilterHideEmpty=0\r\n"
+                                          "FavFilterHideFull=0\r\n"
+                                          "FavFilterMaxPing=0\r\n"
+                                          "FavFilter469=0\r\n";
 
 // Every field away from its default, so a field that is not read or not
 // written shows.
@@ -132,6 +145,12 @@ SettingsBlock unusualSettings() {
     s.AutoWarTeamB = "=DoA=";
     s.Operators = "Ragnar!*@sk.example.net, *!freya@*";
     s.ReportInterval = 90;
+    s.ServerFilterText = "lab -duel";
+    s.ServerFilterGameType = "Capture The Flag";
+    s.ServerFilterHideEmpty = true;
+    s.ServerFilterMaxPing = 150;
+    s.FavFilterHideFull = true;
+    s.FavFilter469 = true;
     return s;
 }
 
@@ -328,12 +347,14 @@ TEST_F(SettingsFile, WriteLeavesOtherSectionsByteForByte) {
     EXPECT_NE(out.find("[TablePlayers]\nCol0=26\r\n[Web-Server]\r\nAutoSaveStats=0\r\n"),
               std::string::npos)
         << out;
-    EXPECT_TRUE(out.ends_with("[IRC]\r\nserver=\r\nchannel=\r\nnickname=\r\nport=6667\r\n"
-                              "UseTLS=0\r\nAcceptedCertificate=\r\nSaslAccount=\r\n"
-                              "SaslPassword=\r\n[Reporter]\r\nWatch=\r\nAutoWar=0\r\n"
-                              "AutoWarMinPlayers=2\r\nAutoWarTeamA=\r\nAutoWarTeamB=\r\n"
-                              "Operators=\r\nReportInterval=60\r\n"))
+    EXPECT_NE(out.find("[IRC]\r\nserver=\r\nchannel=\r\nnickname=\r\nport=6667\r\n"
+                       "UseTLS=0\r\nAcceptedCertificate=\r\nSaslAccount=\r\n"
+                       "SaslPassword=\r\n[Reporter]\r\nWatch=\r\nAutoWar=0\r\n"
+                       "AutoWarMinPlayers=2\r\nAutoWarTeamA=\r\nAutoWarTeamB=\r\n"
+                       "Operators=\r\nReportInterval=60\r\n[Filters]\r\n"),
+              std::string::npos)
         << out;
+    EXPECT_TRUE(out.ends_with("FavFilter469=0\r\n")) << out;
 }
 
 TEST_F(SettingsFile, UnreadableFileIsAFailureAndIsNotOverwritten) {
@@ -494,6 +515,8 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
         {"Reporter", "AutoWarTeamA", cfg::FieldKind::Text, 19, true},
         {"Reporter", "Operators", cfg::FieldKind::Text, 255, true},
         {"Reporter", "ReportInterval", cfg::FieldKind::Number, 0, true},
+        {"Filters", "ServerFilterText", cfg::FieldKind::Text, 100, true},
+        {"Filters", "FavFilterMaxPing", cfg::FieldKind::Number, 0, true},
         {"Colors", "Player31", cfg::FieldKind::Number, 0, false},
     };
     for (const Case& c : cases) {

@@ -86,6 +86,30 @@ TEST(Controls, ADropDownTakesTypedTextAndAListOnlyItsItems) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST(Controls, NewItemsKeepTheTextWhereAnItemHasIt) {
+    using Style = tk::ComboBox::Style;
+    tk::ComboBox list(Style::DropDownList, {"all", "CTF", "DM"});
+    int itemChanges = 0;
+    list.itemsChanged.connect([&itemChanges] { ++itemChanges; });
+    list.setText("DM");
+    list.setItems({"all", "Assault", "CTF", "DM"}); // the text moves along
+    EXPECT_EQ(list.itemIndex(), 3);
+    EXPECT_EQ(list.text(), "DM");
+    list.setItems({"all", "Assault", "CTF", "DM"}); // the same: nothing to tell
+    EXPECT_EQ(itemChanges, 1);
+    list.setItems({"all", "CTF"}); // a list without it: none
+    EXPECT_EQ(list.itemIndex(), -1);
+    EXPECT_EQ(list.text(), "");
+
+    tk::ComboBox open(Style::DropDown, {"1"});
+    open.setText("7");
+    open.setItems({"5", "7"});
+    EXPECT_EQ(open.itemIndex(), 1);
+    open.setItems({"5"});
+    EXPECT_EQ(open.text(), "7"); // typed text stays
+    EXPECT_EQ(open.itemIndex(), -1);
+}
+
 TEST(Controls, ARadioGroupHasOneItemOnOrNone) {
     tk::RadioGroup group("Start", {"a", "b", "c"}, 2);
     EXPECT_EQ(group.itemIndex(), -1);

@@ -274,3 +274,67 @@ TEST(StringGrid, ALayoutChangeIsToldOnlyWhenTheShapeChanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringGrid, HiddenRowsFollowTheirDataThroughASortAndAreToldOnce) {
+    auto g = gridOf({"1", "3", "2", "4"});
+    std::vector<int> told;
+    g.rowHiddenChanged.connect([&told](int row) { told.push_back(row); });
+    g.setRowHidden(2, true); // "3"
+    g.setRowHidden(2, true); // again: nothing to tell
+    g.setRowHidden(0, true); // the header never hides
+    g.setRowHidden(9, true); // outside: harmless
+    EXPECT_EQ(told, (std::vector<int>{2}));
+    EXPECT_FALSE(g.rowHidden(0));
+
+    g.toggleSort(0); // descending
+    g.toggleSort(0); // ascending: 1 2 3 4
+    EXPECT_EQ(column(g), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_TRUE(g.rowHidden(3));
+    EXPECT_FALSE(g.rowHidden(2));
+    EXPECT_EQ(g.cell(0, 3), "3"); // hidden, not removed
+
+    // The nearest shown row: above first, then below.
+    EXPECT_EQ(g.shownRowNear(3), 2);
+    g.setRowHidden(1, true);
+    g.setRowHidden(2, true);
+    EXPECT_EQ(g.shownRowNear(3), 4);
+    g.setRowHidden(4, true);
+    EXPECT_EQ(g.shownRowNear(3), -1);
+}
+
+TEST(StringGrid, AHiddenRowIsNeverSelectedAndHidingTheSelectedOneSelectsNone) {
+    auto g = gridOf({"1", "2", "3"});
+    int selected = 0;
+    int moves = 0;
+    g.onSelectCell = [&selected](int, int) { ++selected; };
+    g.selectionChanged.connect([&moves] { ++moves; });
+    g.select(0, 2);
+    ASSERT_EQ(g.selectedRow(), 2);
+    ASSERT_EQ(selected, 1);
+
+    g.setRowHidden(2, true);
+    EXPECT_EQ(g.selectedRow(), -1);
+    EXPECT_EQ(moves, 2);
+
+    g.select(0, 2); // a click that cannot happen on a hidden row does nothing
+    g.setSelectedRow(2);
+    EXPECT_EQ(g.selectedRow(), -1);
+    EXPECT_EQ(selected, 1);
+
+    g.setRowHidden(2, false); // shown again: selectable, but not selected again by itself
+    EXPECT_EQ(g.selectedRow(), -1);
+    g.select(0, 2);
+    EXPECT_EQ(g.selectedRow(), 2);
+    EXPECT_EQ(selected, 2);
+
+    // The selected last row goes while the row above it is hidden: the
+    // selection moves to the nearest shown row.
+    g.setRowHidden(2, true);
+    g.select(0, 3);
+    g.setRowCount(3);
+    EXPECT_EQ(g.selectedRow(), 1);
+}
+
+} // namespace

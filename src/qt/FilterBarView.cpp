@@ -26,7 +26,7 @@ FilterBarView::FilterBarView(serverlist::FilterBar& bar, const QString& prefix, 
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(2);
 
-    // The words on a line of their own, the rest below.
+    // The words, the game type and the count on one line, the checks below.
     auto* words = new QHBoxLayout;
     auto* text = new QLineEdit(this);
     name(text, "TxtFilter");
@@ -41,10 +41,18 @@ FilterBarView::FilterBarView(serverlist::FilterBar& bar, const QString& prefix, 
     type->setAccessibleName(QStringLiteral("Game type"));
     bindComboBox(*type, bar.cboGameType);
     words->addWidget(type);
+    // The count changes with every answer of a sweep: no layout for it, and
+    // room for the longest count from the start.
+    auto* shown = new StatusText(this);
+    name(shown, "LblShown");
+    shown->setMinimumWidth(
+        shown->fontMetrics().horizontalAdvance(QStringLiteral("9999 shown of 9999 found")) + 8);
+    bindStatusText(*shown, bar.lblShown);
+    words->addWidget(shown);
     rows->addLayout(words);
 
     auto* checks = new QHBoxLayout;
-    checks->setSpacing(10);
+    checks->setSpacing(8);
     const auto check = [this, &name, checks](const char* control, tk::CheckBox& model) {
         QCheckBox* box = boundCheckBox(this, "", model);
         name(box, control);
@@ -63,11 +71,7 @@ FilterBarView::FilterBarView(serverlist::FilterBar& bar, const QString& prefix, 
     bindTextEdit(*ping, bar.txtMaxPing);
     checks->addWidget(ping);
     check("Chk469", bar.chk469);
-    // The count changes with every answer of a sweep: no layout for it.
-    auto* shown = new StatusText(this);
-    name(shown, "LblShown");
-    bindStatusText(*shown, bar.lblShown);
-    checks->addWidget(shown, 1);
+    checks->addStretch(1);
     rows->addLayout(checks);
 }
 

@@ -131,6 +131,7 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
     }));
 
     applyWidths();
+    applyHiddenRows(0, m_model->rowCount() - 1);
     applySelection();
 }
 

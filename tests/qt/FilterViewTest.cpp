@@ -142,6 +142,20 @@ TEST_F(FilterViewTest, HiddenRowsStayHiddenThroughASortAndForRowsThatArriveLater
               (Names{"Delta", "Bravo", "Charlie Lab", "Alpha Lab", "Foxtrot", "Echo Lab"}));
 }
 
+TEST_F(FilterViewTest, AViewBuiltOverAFilteredTableHidesItsRowsFromTheStart) {
+    // The program reads its filters and favourites before it builds its
+    // windows.
+    m_bar.txtFilter.setText("lab");
+    gui::GridView late(m_grid, m_images, options());
+    QAbstractItemModelTester tester(&late.gridModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(late.gridModel().rowCount(), 4);
+    EXPECT_FALSE(late.isRowHidden(0));
+    EXPECT_TRUE(late.isRowHidden(1));
+    EXPECT_FALSE(late.isRowHidden(2));
+    EXPECT_TRUE(late.isRowHidden(3));
+}
+
 TEST_F(FilterViewTest, ASelectedRowThatHidesLeavesNoSelectionInTheView) {
     QAbstractItemModelTester tester(&m_view.gridModel(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -9,7 +9,7 @@ set -euo pipefail
 # play the ircu family's rules with a server of their own.
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev
+    qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev zlib1g-dev
     libfreetype-dev fonts-dejavu-core fonts-droid-fallback
     libgtest-dev libgmock-dev
     libbenchmark-dev

@@ -26,6 +26,12 @@ constexpr StoredWidths kStoredWidths[] = {{"TablePlayers", &TQueryMain::Rooster}
                                           {"TableAll", &TQueryMain::servertable},
                                           {"TableFav", &TQueryMain::favouritestable}};
 
+// Secrets in the settings (the SASL password, the Discord webhook) make the
+// file readable by its owner only.
+bool holdsSecrets(const cfg::SettingsBlock& settings) {
+    return !settings.SaslPassword.empty() || !settings.DiscordWebhook.empty();
+}
+
 } // namespace
 
 void TQueryMain::FormCreate() {
@@ -84,6 +90,7 @@ void TQueryMain::ApplySettings() {
         actOpenServers.execute();
     }
     warRecorder.applySettings(settings);
+    discordPoster.applySettings();
     // The player graph's palette.
     std::copy(std::begin(kPlayerPalette), std::end(kPlayerPalette), settings.Player.begin());
     settings.Player[15] = m_platform.systemColor(tk::SystemColor::InfoBackground);
@@ -103,17 +110,23 @@ void TQueryMain::actPreferencesExecute() {
             return;
         }
     } while (!frmPref.CheckBeforeSave());
+    const std::string oldWebhook = settings.DiscordWebhook.str();
     frmPref.WriteToSettings(settings);
     if (!saveSettingsFile()) {
         m_platform.showMessage("Error while writing INI-File!!!");
     }
     // Also after a failed write: the new settings are in the block.
     ApplySettings();
+    // A new webhook says hello at once, so a wrong one shows now, not at
+    // the end of the next map.
+    if (settings.DiscordWebhook.str() != oldWebhook && discordPoster.active()) {
+        discordPoster.sendTest();
+    }
 }
 
 bool TQueryMain::saveSettingsFile() {
     cfg::writeSettings(m_settingsFile.document(), settings);
-    m_settingsFile.setOwnerOnly(!settings.SaslPassword.empty());
+    m_settingsFile.setOwnerOnly(holdsSecrets(settings));
     return m_settingsFile.save();
 }
 
@@ -136,7 +149,7 @@ bool TQueryMain::FormCloseQuery() {
         cfg::writeColumnWidths(file, stored.section, this->*stored.grid);
     }
     // Settings, column widths and favourites go out together or not at all.
-    m_settingsFile.setOwnerOnly(!settings.SaslPassword.empty());
+    m_settingsFile.setOwnerOnly(holdsSecrets(settings));
     if (m_settingsFile.save()) {
         if (saveFavourites) {
             favouriteServers.favouritesChanged = false;

@@ -176,6 +176,18 @@ public:
     tk::Edit pref_IRCSaslPassword;
     tk::Label lblIRCSaslNote{"Leave the account empty to log in without SASL. The password is "
                              "kept in skarvell.ini, which is then made readable by you only."};
+    // Discord reports, on the same page.
+    tk::Label grpDiscord{"Discord reports"};
+    tk::Label lblDiscordWebhook{"Webhook address"};
+    tk::Edit pref_DiscordWebhook;
+    tk::Label lblDiscordInterval{"Report every"};
+    tk::Edit pref_DiscordInterval;
+    tk::Label lblDiscordIntervalUnit{"minutes during a war (0: only when a map ends and when "
+                                     "the war ends)"};
+    tk::Label lblDiscordNote{
+        "Leave the address empty for no Discord reports. A new address gets a test message at "
+        "once. The address is a password: it is kept in skarvell.ini, which is then made "
+        "readable by you only."};
 
 private:
     void wire();

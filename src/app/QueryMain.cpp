@@ -115,7 +115,8 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown},
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
-      frmPref(platform), ircform(platform), ircReporter(ircform), m_platform(platform),
+      frmPref(platform), ircform(platform), ircReporter(ircform),
+      discordPoster(platform, settings, records, warRecorder), m_platform(platform),
       m_settingsFile(std::move(settingsPath)) {
     FavouritesPage.setTabVisible(false);
     aboutBox.contact = std::string(irc::homePageAddress());
@@ -255,6 +256,7 @@ void TQueryMain::wireEvents() {
     ircform.setReporter(&ircReporter);
     warRecorder.wire();
     warGraphs.wire();
+    wireDiscord();
     actQuit.onExecute = [this] { actQuitExecute(); };
     actPreferences.onExecute = [this] { actPreferencesExecute(); };
     actSearchServ.onExecute = [this] { actSearchServExecute(); };
@@ -279,6 +281,30 @@ void TQueryMain::wireEvents() {
     // Query selected and War recording are checked while they run.
     actQueryServer.changed.connect([this] { showMode(); });
     actWarRecord.changed.connect([this] { showMode(); });
+}
+
+void TQueryMain::wireDiscord() {
+    discordPoster.wire();
+    // The maps and the end of a war go to Discord after the archive has them.
+    auto archiveMap = std::move(warRecorder.onMapFinished);
+    warRecorder.onMapFinished = [this, archiveMap](const war::WarNight& night,
+                                                   const war::MapResult& map) {
+        if (archiveMap) {
+            archiveMap(night, map);
+        }
+        discordPoster.mapFinished(night);
+    };
+    auto archiveWar = std::move(warRecorder.onWarStopped);
+    warRecorder.onWarStopped = [this, archiveWar](const war::WarNight& night) {
+        if (archiveWar) {
+            archiveWar(night);
+        }
+        discordPoster.warStopped(night);
+    };
+    discordPoster.onNotice = [this](const std::string& line) {
+        ircform.AddHistory("Discord: " + line);
+        trayicon.showMessage("Discord reports", line);
+    };
 }
 
 void TQueryMain::actQuitExecute() {

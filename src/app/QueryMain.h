@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/FindDialog.h"
 #include "app/PreferencesDialog.h"
+#include "discord/WebhookPoster.h"
 #include "favourites/Favourites.h"
 #include "irc/IrcWindow.h"
 #include "irc/WarReporter.h"
@@ -197,12 +198,16 @@ public:
     TFindDialog findDialog;
     irc::Tircform ircform;
     irc::WarReporter ircReporter;
+    // The war reports to Discord: wired in wireEvents beside the archive,
+    // configured in ApplySettings.
+    discord::WebhookPoster discordPoster;
 
 private:
     static constexpr int kModePanel = 4;
 
     void buildMenus();
     void wireEvents();
+    void wireDiscord();
     void showMode();
 
     tk::Platform& m_platform;

@@ -1,6 +1,7 @@
 #include "qt/QtPlatform.h"
 
 #include "qt/DisplayText.h"
+#include "qt/QtHttpDriver.h"
 #include "qt/QtTcpDriver.h"
 #include "qt/QtTimerDriver.h"
 #include "qt/QtUdpDriver.h"
@@ -49,6 +50,10 @@ std::unique_ptr<tk::UdpDriver> QtPlatform::createUdpDriver(tk::UdpSocket& socket
 
 std::unique_ptr<tk::TcpDriver> QtPlatform::createTcpDriver(tk::TcpClientSocket& socket) {
     return std::make_unique<QtTcpDriver>(socket);
+}
+
+std::unique_ptr<tk::HttpDriver> QtPlatform::createHttpDriver(tk::HttpClient& client) {
+    return std::make_unique<QtHttpDriver>(client);
 }
 
 QWidget* QtPlatform::dialogParent() const {

@@ -65,6 +65,13 @@ struct SettingsBlock {
     bool Weapon = false;
     bool Inventory = false;
     std::int32_t Ports = kDefaultLocalPort; // first of three local UDP ports
+    // [Reporter]
+    // The Discord webhook the war reports go to; empty for none. A secret,
+    // kept like the SASL password.
+    tk::FixedText<256> DiscordWebhook; // 255 characters
+    // Minutes between two reports while a war runs; 0: only when a map
+    // ends and when the war ends.
+    std::int32_t DiscordInterval = 0;
 
 private:
     static constexpr std::array<tk::Color, 32> filledPlayerColors() {

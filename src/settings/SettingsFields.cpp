@@ -14,6 +14,7 @@ constexpr std::string_view kSettings = "Settings";
 constexpr std::string_view kWebServer = "Web-Server";
 constexpr std::string_view kColors = "Colors";
 constexpr std::string_view kIrc = "IRC";
+constexpr std::string_view kReporter = "Reporter";
 
 template <auto Member> bool& flagRef(SettingsBlock& s) {
     return s.*Member;
@@ -102,6 +103,9 @@ std::vector<SettingsField> buildFields() {
         text<&B::AcceptedCertificate>(kIrc, "AcceptedCertificate"),
         text<&B::SaslAccount>(kIrc, "SaslAccount"),
         text<&B::SaslPassword>(kIrc, "SaslPassword"),
+
+        text<&B::DiscordWebhook>(kReporter, "DiscordWebhook"),
+        number<&B::DiscordInterval>(kReporter, "DiscordInterval"),
     };
     addPlayerColours(f, std::make_index_sequence<std::tuple_size_v<decltype(B::Player)>>{});
     return f;

@@ -28,13 +28,13 @@ constexpr std::array<std::string_view, 1> kSettings{"toolkit"};
 constexpr std::array<std::string_view, 2> kQuery{"toolkit", "settings"};
 constexpr std::array<std::string_view, 3> kSubsystem{"toolkit", "settings", "query"};
 constexpr std::array<std::string_view, 4> kIrc{"toolkit", "settings", "query", "war"};
-constexpr std::array<std::string_view, 7> kApp{"toolkit",    "settings", "query", "serverlist",
-                                               "favourites", "war",      "irc"};
-constexpr std::array<std::string_view, 8> kQt{"toolkit",    "settings", "query", "serverlist",
-                                              "favourites", "war",      "irc",   "app"};
+constexpr std::array<std::string_view, 8> kApp{"toolkit",    "settings", "query", "serverlist",
+                                               "favourites", "war",      "irc",   "discord"};
+constexpr std::array<std::string_view, 9> kQt{
+    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "discord", "app"};
 constexpr std::array<std::string_view, 2> kMain{"app", "qt"};
 
-constexpr std::array<Layer, 10> kLayers = {{
+constexpr std::array<Layer, 11> kLayers = {{
     {"toolkit", kNothing},
     {"settings", kSettings},
     {"query", kQuery},
@@ -42,6 +42,7 @@ constexpr std::array<Layer, 10> kLayers = {{
     {"favourites", kSubsystem},
     {"war", kSubsystem},
     {"irc", kIrc},
+    {"discord", kIrc},
     {"app", kApp},
     {"qt", kQt, true},
     {"main.cpp", kMain, true},

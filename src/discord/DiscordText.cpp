@@ -68,10 +68,13 @@ std::string cutText(std::string_view utf8, std::size_t limit) {
 }
 
 std::string embedText(std::string_view bytes) {
-    const std::string escaped = war::markdownText(bytes);
+    return withoutMentions(war::markdownText(bytes));
+}
+
+std::string withoutMentions(std::string_view utf8) {
     std::string out;
-    out.reserve(escaped.size());
-    for (char c : escaped) {
+    out.reserve(utf8.size());
+    for (char c : utf8) {
         out += c;
         if (c == '@') {
             out += kZeroWidthSpace;

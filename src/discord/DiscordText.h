@@ -31,4 +31,8 @@ inline constexpr std::size_t kMaxEmbedTotal = 6000;
 // as text and pings nobody (the message also allows no mentions).
 [[nodiscard]] std::string embedText(std::string_view bytes);
 
+// Every '@' of UTF-8 text followed by a zero-width space, for texts that
+// show no Markdown.
+[[nodiscard]] std::string withoutMentions(std::string_view utf8);
+
 } // namespace discord

@@ -155,7 +155,8 @@ Json embedOf(const war::WarNight& night, ReportReason reason, const EmbedOptions
         fields.push_back(field("Maps", mapsLines(night), false));
     }
 
-    std::string footer = war::displayText(night.hostname.empty() ? map.hostname : night.hostname);
+    std::string footer =
+        withoutMentions(war::displayText(night.hostname.empty() ? map.hostname : night.hostname));
     if (!night.serverAddress.empty()) {
         footer += (footer.empty() ? "" : " \u00B7 ") + night.serverAddress;
     }

@@ -2,6 +2,7 @@
 
 #include "MasterOptions.h"
 #include "ServerOptions.h"
+#include "WebhookOptions.h"
 
 #include <optional>
 #include <span>
@@ -23,11 +24,12 @@ struct LabConfig {
     std::vector<ServerOptions> servers;
     std::optional<MasterOptions> master; // none: no master server
     ManyOptions many;
+    std::optional<WebhookOptions> webhook; // none: no webhook endpoint
 };
 
 // An INI text: one [section] per server (the section title is its name unless a name key
 // follows), key = value lines, '#' or ';' comments. The sections [Master] and [Many] hold the
-// master server's and the crowd's keys instead. Errors name the line.
+// master server's and the crowd's keys instead, [Webhook] the webhook endpoint's. Errors name the line.
 [[nodiscard]] LabConfig parseIni(std::string_view text);
 
 struct CommandLine : LabConfig {

@@ -205,7 +205,8 @@ std::optional<HttpRequestText> HttpRequestReader::next() {
     }
     std::size_t length = 0;
     if (auto text = request.header("Content-Length")) {
-        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
+        const auto [end, error] =
+            std::from_chars(text->data(), text->data() + text->size(), length);
         if (error != std::errc() || end != text->data() + text->size()) {
             m_broken = "bad Content-Length";
             return std::nullopt;
@@ -247,7 +248,8 @@ std::vector<std::string> webhookPayloadProblems(std::string_view json, std::size
     }
     if (payload.contains("allowed_mentions")) {
         const Json& mentions = payload["allowed_mentions"];
-        if (!mentions.is_object() || (mentions.contains("parse") && !mentions["parse"].is_array())) {
+        if (!mentions.is_object() ||
+            (mentions.contains("parse") && !mentions["parse"].is_array())) {
             problems.push_back("allowed_mentions.parse must be a list");
         }
     }
@@ -298,8 +300,8 @@ std::vector<std::string> webhookPayloadProblems(std::string_view json, std::size
 WebhookReply WebhookEndpoint::broken(int status, const std::string& why) {
     WebhookReply reply;
     reply.status = status;
-    reply.response = response(status, {{"Connection", "close"}},
-                              Json{{"message", why}, {"code", 0}}.dump());
+    reply.response =
+        response(status, {{"Connection", "close"}}, Json{{"message", why}, {"code", 0}}.dump());
     reply.logLine = Json{{"status", status}, {"problems", Json::array({why})}}.dump();
     return reply;
 }
@@ -307,8 +309,7 @@ WebhookReply WebhookEndpoint::broken(int status, const std::string& why) {
 WebhookReply WebhookEndpoint::answer(const HttpRequestText& request) {
     Json log{{"method", request.method}, {"path", request.target}};
     WebhookReply reply;
-    const auto finish = [&](int status,
-                            std::vector<std::pair<std::string, std::string>> headers,
+    const auto finish = [&](int status, std::vector<std::pair<std::string, std::string>> headers,
                             const Json& body) {
         reply.status = status;
         log["status"] = status;
@@ -413,16 +414,17 @@ WebhookReply WebhookEndpoint::answer(const HttpRequestText& request) {
                 const bool present = std::ranges::any_of(
                     files, [&](const Json& f) { return f["filename"] == name; });
                 if (!present) {
-                    problems.push_back("the embed shows " + url + ", which is no file of the message");
+                    problems.push_back("the embed shows " + url +
+                                       ", which is no file of the message");
                 }
             }
         }
     }
     log["problems"] = problems;
     if (!problems.empty()) {
-        return finish(400, rateHeaders,
-                      Json{{"message", "Invalid Form Body"}, {"code", 50035},
-                           {"errors", problems}});
+        return finish(
+            400, rateHeaders,
+            Json{{"message", "Invalid Form Body"}, {"code", 50035}, {"errors", problems}});
     }
     if (wait) {
         return finish(200, rateHeaders,

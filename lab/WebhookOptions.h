@@ -8,8 +8,8 @@ namespace utlab {
 
 // The lab's Discord-like webhook endpoint on 127.0.0.1.
 struct WebhookOptions {
-    std::uint16_t port = 0; // TCP port; 0: any free port
-    std::string log;        // file the request log is appended to; empty: standard output
+    std::uint16_t port = 0;  // TCP port; 0: any free port
+    std::string log;         // file the request log is appended to; empty: standard output
     int retryAfterMs = 1000; // the wait a 429 asks for
 };
 

@@ -71,7 +71,8 @@ TEST(DiscordWebhook, AWarReportArrivesWithItsGraph) {
     // The settings file that holds the webhook is the owner's alone.
     ASSERT_TRUE(rig.main->saveSettingsFile());
     const auto permissions = std::filesystem::status(rig.main->settingsPath()).permissions();
-    EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+    EXPECT_EQ(permissions &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
 }
 
@@ -109,8 +110,8 @@ TEST(DiscordWebhook, NoAnswerIsTriedAgainLater) {
         "/api/webhooks/77/s3cr3t";
     rig.main->discordPoster.applySettings();
     rig.report();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.main->discordPoster.retryTimer.enabled(); },
-                                kDeadlineMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.main->discordPoster.retryTimer.enabled(); }, kDeadlineMs));
     EXPECT_EQ(rig.main->discordPoster.retryTimer.interval(), 5000);
 }
 

@@ -1,5 +1,5 @@
-#include "Config.h"
 #include "WebhookEndpoint.h"
+#include "Config.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -35,13 +35,15 @@ TEST(WebhookEndpoint, ChecksTheMessageAgainstDiscordsLimits) {
         {R"({"content":")" + std::string(2000, 'c') + "\"}", 204},
         {R"({"content":")" + std::string(2001, 'c') + "\"}", 400},
         // Characters, not bytes: 2000 letters of two bytes each are fine.
-        {R"({"content":")" + [] {
-             std::string s;
-             for (int i = 0; i < 2000; ++i) {
-                 s += "\xC3\xA9";
-             }
-             return s;
-         }() + "\"}",
+        {R"({"content":")" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 2000; ++i) {
+                     s += "\xC3\xA9";
+                 }
+                 return s;
+             }() +
+             "\"}",
          204},
         {R"({"embeds":[{"title":")" + longTitle + "\"}]}", 400},
         {R"({"embeds":[{"title":"t","fields":[)" + sixFields + "]}]}", 400}, // 6000 in all
@@ -85,8 +87,8 @@ TEST(WebhookEndpoint, ReadsTheMultipartFormWithItsGraph) {
     EXPECT_EQ(log["files"][0]["png"], true);
     EXPECT_EQ(log["files"][0]["bytes"], 12);
     // A broken form is refused.
-    const WebhookReply broken = endpoint.answer(
-        post("tok", "multipart/form-data; boundary=other", body));
+    const WebhookReply broken =
+        endpoint.answer(post("tok", "multipart/form-data; boundary=other", body));
     EXPECT_EQ(broken.status, 400);
 }
 

@@ -67,7 +67,10 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "UseTLS=0\r\n"
                                           "AcceptedCertificate=\r\n"
                                           "SaslAccount=\r\n"
-                                          "SaslPassword=\r\n";
+                                          "SaslPassword=\r\n"
+                                          "[Reporter]\r\n"
+                                          "DiscordWebhook=\r\n"
+                                          "DiscordInterval=0\r\n";
 
 // Every field away from its default, so a field that is not read or not
 // written shows.
@@ -112,6 +115,8 @@ SettingsBlock unusualSettings() {
     s.Weapon = true;
     s.Inventory = true;
     s.Ports = 40000;
+    s.DiscordWebhook = "https://discord.com/api/webhooks/1/token";
+    s.DiscordInterval = 5;
     return s;
 }
 
@@ -310,7 +315,8 @@ TEST_F(SettingsFile, WriteLeavesOtherSectionsByteForByte) {
         << out;
     EXPECT_TRUE(out.ends_with("[IRC]\r\nserver=\r\nchannel=\r\nnickname=\r\nport=6667\r\n"
                               "UseTLS=0\r\nAcceptedCertificate=\r\nSaslAccount=\r\n"
-                              "SaslPassword=\r\n"))
+                              "SaslPassword=\r\n[Reporter]\r\nDiscordWebhook=\r\n"
+                              "DiscordInterval=0\r\n"))
         << out;
 }
 
@@ -465,6 +471,8 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
         {"IRC", "AcceptedCertificate", cfg::FieldKind::Text, 95, true},
         {"IRC", "SaslAccount", cfg::FieldKind::Text, 64, true},
         {"IRC", "SaslPassword", cfg::FieldKind::Text, 100, true},
+        {"Reporter", "DiscordWebhook", cfg::FieldKind::Text, 255, true},
+        {"reporter", "discordinterval", cfg::FieldKind::Number, 0, true},
         {"Colors", "Player31", cfg::FieldKind::Number, 0, false},
     };
     for (const Case& c : cases) {

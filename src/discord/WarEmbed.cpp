@@ -140,7 +140,12 @@ Json embedOf(const war::WarNight& night, ReportReason reason, const EmbedOptions
     description += "\n**Time:** " + query::ClockText(map.levelSeconds, map.timelimit) +
                    (map.timelimit > 0 ? " remaining" : " elapsed");
     if (reason == ReportReason::WarEnd || night.maps.size() > 1) {
-        description += "\n**Maps won:** " + nameOf(night.scoreText(), kMaxTitle);
+        // The map being played is nobody's yet.
+        war::WarNight decided = night;
+        if (reason == ReportReason::Interval) {
+            decided.maps.pop_back();
+        }
+        description += "\n**Maps won:** " + nameOf(decided.scoreText(), kMaxTitle);
     }
 
     const tk::Color colour = map.winner() == war::MapWinner::TeamA   ? options.teamA

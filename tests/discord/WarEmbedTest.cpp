@@ -122,6 +122,19 @@ TEST(WarEmbed, TitleScoreMapAndTheLeadersColour) {
     EXPECT_NE(blue.substr(0, blue.find('\n')).find("Blue1"), std::string::npos) << blue;
 }
 
+TEST(WarEmbed, TheMapBeingPlayedCountsForNobodyYet) {
+    const auto maps = testing_war::threeMaps(); // Alpha wins the first, Beta the third
+    const war::WarNight night = testing_war::nightOf({maps[0], maps[2]});
+    const auto description = [&](discord::ReportReason reason) {
+        return Json::parse(discord::warReportPayload(night, reason, {}))["embeds"][0]["description"]
+            .get<std::string>();
+    };
+    EXPECT_NE(description(discord::ReportReason::Interval).find("**Maps won:** Alpha 1 : 0 Beta"),
+              std::string::npos);
+    EXPECT_NE(description(discord::ReportReason::WarEnd).find("**Maps won:** Alpha 1 : 1 Beta"),
+              std::string::npos);
+}
+
 TEST(WarEmbed, ATestMessageHasNoEmbed) {
     const Json payload =
         Json::parse(discord::warReportPayload(war::WarNight{}, discord::ReportReason::Test, {}));

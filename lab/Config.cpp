@@ -30,7 +30,7 @@ void forEachPair(std::string_view text, std::string_view flag, const Apply& appl
     }
 }
 
-enum class Section { Server, Master, Many };
+enum class Section { Server, Master, Many, Webhook };
 
 } // namespace
 
@@ -87,6 +87,9 @@ LabConfig parseIni(std::string_view text) {
                 }
             } else if (equalsIgnoreCase(title, "Many")) {
                 section = Section::Many;
+            } else if (equalsIgnoreCase(title, "Webhook")) {
+                section = Section::Webhook;
+                config.webhook.emplace();
             } else {
                 section = Section::Server;
                 config.servers.emplace_back().name = title;
@@ -115,6 +118,9 @@ LabConfig parseIni(std::string_view text) {
             case Section::Many:
                 applyManyOption(config.many, key, value);
                 break;
+            case Section::Webhook:
+                applyWebhookOption(*config.webhook, key, value);
+                break;
             }
         } catch (const ConfigError& error) {
             throw ConfigError(where() + error.what());
@@ -129,6 +135,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     std::vector<std::string_view> masterFlags;
     std::vector<std::string_view> manyFlags;
     std::vector<std::string_view> moreMasterFlags;
+    std::vector<std::string_view> webhookFlags;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         std::string_view inlineValue;
@@ -167,6 +174,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
                 if (fromFile.many.count > 0) {
                     result.many = fromFile.many;
                 }
+                if (fromFile.webhook) {
+                    result.webhook = fromFile.webhook;
+                }
             } catch (const ConfigError& error) {
                 throw ConfigError(path + ": " + error.what());
             }
@@ -178,6 +188,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             moreMasterFlags.emplace_back(value());
         } else if (argument == "--many" || argument == "-n") {
             manyFlags.emplace_back(value());
+        } else if (argument == "--webhook" || argument == "-w") {
+            webhookFlags.emplace_back(value());
         } else {
             throw ConfigError("unknown argument \"" + std::string(argument) + "\"");
         }
@@ -193,6 +205,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     for (const std::string_view flag : manyFlags) {
         result.many = parseManyOptions(flag, result.many);
     }
+    for (const std::string_view flag : webhookFlags) {
+        result.webhook = parseWebhookOptions(flag, result.webhook.value_or(WebhookOptions{}));
+    }
     return result;
 }
 
@@ -200,6 +215,7 @@ std::string usageText() {
     std::ostringstream out;
     out << "Usage: utlab [--config FILE] [--server KEY=VALUE,...]... [--many N]\n"
            "             [--master KEY=VALUE,...] [--more-master KEY=VALUE,...]...\n"
+           "             [--webhook PORT|KEY=VALUE,...]\n"
            "\n"
            "Runs emulated Unreal Tournament servers on 127.0.0.1 that answer the UDP query\n"
            "protocol (query port = game port + 1), and a master server listing them over TCP.\n"
@@ -223,6 +239,15 @@ std::string usageText() {
            "  -M, --more-master OPTIONS   one more master server on a port of its own, e.g.\n"
            "                      --more-master \"skip=2,entries=6\" or \"behaviour=silent\";\n"
            "                      in FILE, each [Master] section after the first\n"
+           "  -w, --webhook PORT  a Discord-like webhook endpoint on 127.0.0.1:PORT, or\n"
+           "                      --webhook \"port=28950,log=webhook.log,retry_after_ms=500\"\n"
+           "                      (over the file's [Webhook] keys): POST\n"
+           "                      /api/webhooks/ID/TOKEN with JSON or multipart (payload_json,\n"
+           "                      files[n]) is checked against Discord's limits and answered\n"
+           "                      204 (200 with ?wait=true) or 400; a TOKEN containing\n"
+           "                      limited-once is answered 429 the first time, limited\n"
+           "                      always, gone 404, unauthorized 401. Each request is\n"
+           "                      logged as one JSON line; prints \"webhook PORT\"\n"
            "  -h, --help          this text\n"
            "\n"
            "Keys of a server (the same in OPTIONS and FILE; in OPTIONS values cannot contain "
@@ -232,6 +257,8 @@ std::string usageText() {
     out << masterKeysHelp();
     out << "\nKeys of the generated servers ([Many], --many):\n";
     out << manyKeysHelp();
+    out << "\nKeys of the webhook endpoint ([Webhook], --webhook):\n";
+    out << webhookKeysHelp();
     out << "\n"
            "Example lab.ini:\n"
            "  [Capture Lab]\n"

@@ -2,6 +2,7 @@
 
 #include "MasterOptions.h"
 #include "ServerOptions.h"
+#include "WebhookOptions.h"
 
 #include <optional>
 #include <span>
@@ -26,12 +27,13 @@ struct LabConfig {
     // it, and every --more-master.
     std::vector<MasterOptions> moreMasters;
     ManyOptions many;
+    std::optional<WebhookOptions> webhook; // none: no webhook endpoint
 };
 
 // An INI text: one [section] per server (the section title is its name unless a name key
 // follows), key = value lines, '#' or ';' comments. The sections [Master] and [Many] hold the
-// master server's and the crowd's keys instead. Errors name the line.
-// Every [Master] section after the first starts one more master server.
+// master server's and the crowd's keys instead, [Webhook] the webhook endpoint's. Errors
+// name the line. Every [Master] section after the first starts one more master server.
 [[nodiscard]] LabConfig parseIni(std::string_view text);
 
 struct CommandLine : LabConfig {

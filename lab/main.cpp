@@ -2,9 +2,11 @@
 // `utlab --help`.
 #include "Config.h"
 #include "Lab.h"
+#include "WebhookServer.h"
 
 #include <csignal>
 #include <exception>
+#include <optional>
 #include <iostream>
 #include <pthread.h>
 #include <string_view>
@@ -27,9 +29,10 @@ int main(int argc, char** argv) {
             std::cout << utlab::usageText();
             return 0;
         }
-        if (commandLine.servers.empty() && commandLine.many.count == 0 && !commandLine.master) {
+        if (commandLine.servers.empty() && commandLine.many.count == 0 && !commandLine.master &&
+            !commandLine.webhook) {
             throw utlab::ConfigError(
-                "no servers configured (use --config, --server, --many or --master)");
+                "no servers configured (use --config, --server, --many, --master or --webhook)");
         }
         config = std::move(commandLine);
     } catch (const utlab::ConfigError& error) {
@@ -47,8 +50,17 @@ int main(int argc, char** argv) {
 
     try {
         const std::size_t configured = config.servers.size();
+        std::optional<utlab::WebhookServer> webhook;
+        if (config.webhook) {
+            webhook.emplace(*config.webhook);
+            webhook->start();
+        }
+        const bool servers =
+            configured > 0 || config.many.count > 0 || config.master.has_value();
         utlab::Lab lab(std::move(config));
-        lab.start();
+        if (servers) {
+            lab.start();
+        }
         for (std::size_t i = 0; i < configured; ++i) {
             const utlab::Endpoint& endpoint = lab.endpoints()[i];
             std::cout << "server " << endpoint.gamePort << ' ' << endpoint.queryPort << ' '
@@ -63,6 +75,9 @@ int main(int argc, char** argv) {
         }
         for (const std::uint16_t port : lab.masterPorts()) {
             std::cout << "master " << port << '\n';
+        }
+        if (webhook) {
+            std::cout << "webhook " << webhook->port() << '\n';
         }
         std::cout << "ready" << std::endl;
         int signal = 0;

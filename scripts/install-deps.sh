@@ -10,7 +10,7 @@ set -euo pipefail
 # gnome-keyring of its own.
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev
+    qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev zlib1g-dev
     libfreetype-dev fonts-dejavu-core fonts-droid-fallback
     libgtest-dev libgmock-dev
     libbenchmark-dev

@@ -30,6 +30,8 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 grep '^server' "$log" || true
+echo "War reports to the lab's Discord webhook arrive in $log."
+
 
 cd "$demo"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -13,6 +13,13 @@
 #include "qt/QtPlatform.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+
+namespace {
+// How long the program waits, after its window closed, for a report to
+// Discord that is under way.
+constexpr int kLastReportMs = 3000;
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -54,5 +61,12 @@ int main(int argc, char* argv[]) {
                      Qt::QueuedConnection);
 
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The close ended a running war: its report to Discord, under way now,
+    // gets a moment to go out.
+    const QDeadlineTimer deadline(kLastReportMs);
+    while (main.discordPoster.http.busy() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    return status;
 }

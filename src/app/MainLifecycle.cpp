@@ -92,6 +92,7 @@ void TQueryMain::ApplySettings() {
     warRecorder.applySettings(settings);
     autoWar.applySettings(settings);
     chkAutoWar.setChecked(settings.AutoWar);
+    discordPoster.applySettings();
     // The player graph's palette.
     std::copy(std::begin(kPlayerPalette), std::end(kPlayerPalette), settings.Player.begin());
     settings.Player[15] = m_platform.systemColor(tk::SystemColor::InfoBackground);
@@ -112,12 +113,18 @@ void TQueryMain::actPreferencesExecute() {
             return;
         }
     } while (!frmPref.CheckBeforeSave());
+    const std::string oldWebhook = settings.DiscordWebhook.str();
     frmPref.WriteToSettings(settings);
     if (!saveSettingsFile()) {
         m_platform.showMessage("Error while writing INI-File!!!");
     }
     // Also after a failed write: the new settings are in the block.
     ApplySettings();
+    // A new webhook says hello at once, so a wrong one shows now, not at
+    // the end of the next map.
+    if (settings.DiscordWebhook.str() != oldWebhook && discordPoster.active()) {
+        discordPoster.sendTest();
+    }
 }
 
 bool TQueryMain::saveSettingsFile() {

@@ -47,4 +47,9 @@ std::string lastLocalPortText(std::string_view text) {
     return std::to_string(cfg::localUdpPorts(firstLocalPort(text))[2]);
 }
 
+std::int32_t discordIntervalOf(std::string_view text) {
+    const std::int32_t minutes = tk::toIntDef(text, 0);
+    return minutes >= 0 && minutes <= kLongestDiscordInterval ? minutes : 0;
+}
+
 } // namespace app

@@ -46,4 +46,9 @@ inline constexpr const char* kFirstLocalPortRefused =
 // The last of the three local ports that will be used for that text.
 [[nodiscard]] std::string lastLocalPortText(std::string_view text);
 
+// The minutes between two Discord reports that the text of its box stands
+// for: a whole number from 0 to 1440; anything else is 0 (no timed reports).
+inline constexpr std::int32_t kLongestDiscordInterval = 1440;
+[[nodiscard]] std::int32_t discordIntervalOf(std::string_view text);
+
 } // namespace app

@@ -1,8 +1,10 @@
 #include "app/PreferencesDialog.h"
 
 #include "app/PreferenceValues.h"
+#include "discord/WebhookAddress.h"
 #include "serverlist/MasterAddress.h"
 #include "settings/SettingsFields.h"
+#include "toolkit/Ascii.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
@@ -56,6 +58,8 @@ TfrmPref::TfrmPref(tk::Platform& platform) : m_platform(platform) {
     pref_IRCNick.setMaxLength(capacityOf("IRC", "nickname"));
     pref_IRCSaslAccount.setMaxLength(capacityOf("IRC", "SaslAccount"));
     pref_IRCSaslPassword.setMaxLength(capacityOf("IRC", "SaslPassword"));
+    pref_DiscordWebhook.setMaxLength(capacityOf("Reporter", "DiscordWebhook"));
+    pref_DiscordInterval.setMaxLength(4);
     wire();
     FillFromSettings(cfg::SettingsBlock{});
 }
@@ -132,6 +136,8 @@ void TfrmPref::FillFromSettings(cfg::SettingsBlock settings) {
     pref_IRCPort.setText(numberText(settings.Port));
     pref_IRCSaslAccount.setText(settings.SaslAccount.str());
     pref_IRCSaslPassword.setText(settings.SaslPassword.str());
+    pref_DiscordWebhook.setText(settings.DiscordWebhook.str());
+    pref_DiscordInterval.setText(numberText(settings.DiscordInterval));
 
     Background = settings.Background;
     Grid = settings.Grid;
@@ -142,7 +148,9 @@ void TfrmPref::FillFromSettings(cfg::SettingsBlock settings) {
 
 void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
     using tk::toIntDef;
-    cfg::SettingsBlock s;
+    // Settings the dialog does not show (the filter bars, the buddies, the
+    // reporter's own keys, the window's state) stay as they are.
+    cfg::SettingsBlock s = target;
     s.FirstRun = false;
     s.QueryInterval = toIntDef(pref_QueryInterval.text(), 2);
     s.QueryTimeout = queryTimeoutOf(pref_QueryTimeout.text());
@@ -178,6 +186,8 @@ void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
     s.UseTLS = pref_IRCUseTLS.checked();
     s.SaslAccount = pref_IRCSaslAccount.text();
     s.SaslPassword = pref_IRCSaslPassword.text();
+    s.DiscordWebhook = tk::trimmed(pref_DiscordWebhook.text());
+    s.DiscordInterval = discordIntervalOf(pref_DiscordInterval.text());
     // Accepted in the IRC window, not here.
     s.AcceptedCertificate = target.AcceptedCertificate;
     s.Ports = firstLocalPort(pref_PortsBegin.text());
@@ -252,6 +262,13 @@ bool TfrmPref::CheckBeforeSave() {
         m_platform.showMessage(kFirstLocalPortRefused);
         return false;
     }
+    const std::string_view webhook = tk::trimmed(pref_DiscordWebhook.text());
+    std::string why;
+    if (!webhook.empty() && !discord::parseWebhookAddress(webhook, &why)) {
+        m_platform.showMessage(why);
+        return false;
+    }
+    pref_DiscordInterval.setText(std::to_string(discordIntervalOf(pref_DiscordInterval.text())));
     return true;
 }
 

@@ -199,6 +199,17 @@ public:
     tk::Label lblIRCSaslPassword{"SASL password"};
     tk::Edit pref_IRCSaslPassword;
     tk::Label lblIRCSaslNote{kSaslNoteFile};
+    // Discord reports, on the same page.
+    tk::Label grpDiscord{"Discord reports"};
+    tk::Label lblDiscordWebhook{"Webhook address"};
+    tk::Edit pref_DiscordWebhook;
+    tk::Label lblDiscordInterval{"Report every"};
+    tk::Edit pref_DiscordInterval;
+    tk::Label lblDiscordIntervalUnit{"minutes during a war (0: only when a map ends and when "
+                                     "the war ends)"};
+    tk::Label lblDiscordNote{
+        "Leave the address empty for no Discord reports. A new address gets a test message at "
+        "once. The address is a password: it is kept where the SASL password is kept."};
 
 private:
     void wire();

@@ -125,7 +125,8 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
       frmPref(platform), ircform(platform), ircReporter(ircform),
       autoWar(warRecorder, records, watch.statusQuery, txtTeamA, txtTeamB),
-      ircWarControl(warRecorder, autoWar, records, txtTeamA, txtTeamB), m_platform(platform),
+      ircWarControl(warRecorder, autoWar, records, txtTeamA, txtTeamB),
+      discordPoster(platform, settings, records, warRecorder), m_platform(platform),
       m_settingsFile(std::move(settingsPath)), m_secrets(platform.secretStore()) {
     FavouritesPage.setTabVisible(false);
     aboutBox.contact = std::string(irc::homePageAddress());
@@ -277,6 +278,7 @@ void TQueryMain::wireEvents() {
     ircform.setWarControl(&ircWarControl);
     autoWar.onEvent = [this](const std::string& line) { StatusBar.setPanelText(0, line); };
     chkAutoWar.changed.connect([this] { chkAutoWarClick(); });
+    wireDiscord();
     actQuit.onExecute = [this] { actQuitExecute(); };
     actPreferences.onExecute = [this] { actPreferencesExecute(); };
     actSearchServ.onExecute = [this] { actSearchServExecute(); };
@@ -312,6 +314,30 @@ void TQueryMain::chkAutoWarClick() {
     if (!saveSettingsFile()) {
         m_platform.showMessage("Error while writing INI-File!!!");
     }
+}
+
+void TQueryMain::wireDiscord() {
+    discordPoster.wire();
+    // The maps and the end of a war go to Discord after the archive has them.
+    auto archiveMap = std::move(warRecorder.onMapFinished);
+    warRecorder.onMapFinished = [this, archiveMap](const war::WarNight& night,
+                                                   const war::MapResult& map) {
+        if (archiveMap) {
+            archiveMap(night, map);
+        }
+        discordPoster.mapFinished(night);
+    };
+    auto archiveWar = std::move(warRecorder.onWarStopped);
+    warRecorder.onWarStopped = [this, archiveWar](const war::WarNight& night) {
+        if (archiveWar) {
+            archiveWar(night);
+        }
+        discordPoster.warStopped(night);
+    };
+    discordPoster.onNotice = [this](const std::string& line) {
+        ircform.AddHistory(line.starts_with("Discord") ? line : "Discord: " + line);
+        trayicon.showMessage("Discord reports", line);
+    };
 }
 
 void TQueryMain::actQuitExecute() {

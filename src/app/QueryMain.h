@@ -4,6 +4,7 @@
 #include "app/FindDialog.h"
 #include "app/IrcWarControl.h"
 #include "app/PreferencesDialog.h"
+#include "discord/WebhookPoster.h"
 #include "favourites/Favourites.h"
 #include "irc/IrcWindow.h"
 #include "irc/WarReporter.h"
@@ -215,12 +216,16 @@ public:
     irc::WarReporter ircReporter;
     war::AutoWar autoWar;
     IrcWarControl ircWarControl;
+    // The war reports to Discord: wired in wireEvents beside the archive,
+    // configured in ApplySettings.
+    discord::WebhookPoster discordPoster;
 
 private:
     static constexpr int kModePanel = 4;
 
     void buildMenus();
     void wireEvents();
+    void wireDiscord();
     void showMode();
     // Puts the secret settings where they are kept (the keyring, or the
     // settings file made owner-only) before the file is saved.

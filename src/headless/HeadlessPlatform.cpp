@@ -1,5 +1,6 @@
 #include "headless/HeadlessPlatform.h"
 
+#include "headless/QtHttpDriver.h"
 #include "headless/QtTcpDriver.h"
 #include "headless/QtTimerDriver.h"
 #include "headless/QtUdpDriver.h"
@@ -32,8 +33,16 @@ std::unique_ptr<tk::TcpDriver> HeadlessPlatform::createTcpDriver(tk::TcpClientSo
     return std::make_unique<gui::QtTcpDriver>(socket);
 }
 
+std::unique_ptr<tk::HttpDriver> HeadlessPlatform::createHttpDriver(tk::HttpClient& client) {
+    return std::make_unique<gui::QtHttpDriver>(client);
+}
+
 void HeadlessPlatform::showMessage(std::string_view text) {
     m_log(text);
+}
+
+void HeadlessPlatform::logLine(std::string_view line) {
+    m_log(line);
 }
 
 bool HeadlessPlatform::confirm(std::string_view text) {

@@ -27,8 +27,10 @@ public:
     [[nodiscard]] std::unique_ptr<tk::UdpDriver> createUdpDriver(tk::UdpSocket& socket) override;
     [[nodiscard]] std::unique_ptr<tk::TcpDriver>
     createTcpDriver(tk::TcpClientSocket& socket) override;
+    [[nodiscard]] std::unique_ptr<tk::HttpDriver> createHttpDriver(tk::HttpClient& client) override;
 
     void showMessage(std::string_view text) override;
+    void logLine(std::string_view line) override;
     [[nodiscard]] bool confirm(std::string_view text) override;
     tk::ModalResult showModal(tk::Form& form) override;
     void showForm(tk::Form& form) override;

@@ -244,6 +244,26 @@ QWidget* webServerPage(app::TfrmPref& p, QWidget* parent) {
     return page;
 }
 
+// The Discord webhook on the IRC page: the address shows as a password.
+QGroupBox* discordGroup(app::TfrmPref& p, QWidget* page) {
+    auto* group = new QGroupBox(toDisplay(p.grpDiscord.caption()), page);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(boundLabel(group, p.lblDiscordWebhook), 0, 0);
+    QLineEdit* webhook = edit(group, "pref_DiscordWebhook", p.pref_DiscordWebhook);
+    webhook->setEchoMode(QLineEdit::Password);
+    grid->addWidget(webhook, 0, 1);
+    grid->addWidget(boundLabel(group, p.lblDiscordInterval), 1, 0);
+    QLineEdit* interval = edit(group, "pref_DiscordInterval", p.pref_DiscordInterval);
+    interval->setMaximumWidth(60);
+    QLabel* unit = boundLabel(group, p.lblDiscordIntervalUnit);
+    unit->setWordWrap(true);
+    grid->addLayout(row({interval, unit}), 1, 1);
+    QLabel* note = boundLabel(group, p.lblDiscordNote);
+    note->setWordWrap(true);
+    grid->addWidget(note, 2, 0, 1, 2);
+    return group;
+}
+
 QWidget* ircPage(app::TfrmPref& p, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
@@ -271,6 +291,7 @@ QWidget* ircPage(app::TfrmPref& p, QWidget* parent) {
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addWidget(check(page, "pref_IRCQuery", p.pref_IRCQuery));
+    layout->addWidget(discordGroup(p, page));
     layout->addStretch(1);
     return page;
 }

@@ -5,6 +5,7 @@
 #include "headless/QtUdpDriver.h"
 #include "headless/TickCount.h"
 #include "qt/DisplayText.h"
+#include "headless/QtHttpDriver.h"
 #include "qt/RegistryReader.h"
 
 #include "toolkit/Form.h"
@@ -46,6 +47,10 @@ std::unique_ptr<tk::UdpDriver> QtPlatform::createUdpDriver(tk::UdpSocket& socket
 
 std::unique_ptr<tk::TcpDriver> QtPlatform::createTcpDriver(tk::TcpClientSocket& socket) {
     return std::make_unique<QtTcpDriver>(socket);
+}
+
+std::unique_ptr<tk::HttpDriver> QtPlatform::createHttpDriver(tk::HttpClient& client) {
+    return std::make_unique<QtHttpDriver>(client);
 }
 
 QWidget* QtPlatform::dialogParent() const {

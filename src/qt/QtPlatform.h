@@ -34,6 +34,7 @@ public:
     [[nodiscard]] std::unique_ptr<tk::UdpDriver> createUdpDriver(tk::UdpSocket& socket) override;
     [[nodiscard]] std::unique_ptr<tk::TcpDriver>
     createTcpDriver(tk::TcpClientSocket& socket) override;
+    [[nodiscard]] std::unique_ptr<tk::HttpDriver> createHttpDriver(tk::HttpClient& client) override;
 
     void showMessage(std::string_view text) override;
     [[nodiscard]] bool confirm(std::string_view text) override;

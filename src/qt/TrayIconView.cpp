@@ -20,6 +20,12 @@ TrayIconView::TrayIconView(tk::TrayIcon& model, const QIcon& icon, QMenu* menu, 
                 }
             });
     m_model.changed.connect(guarded(this, [this] { refresh(); }));
+    m_model.messageShown.connect(
+        guarded(this, [this](const std::string& title, const std::string& text) {
+            if (m_icon->isVisible()) {
+                m_icon->showMessage(toDisplay(title), toDisplay(text));
+            }
+        }));
     refresh();
 }
 

@@ -48,7 +48,10 @@ ReporterService::ReporterService(app::TQueryMain& main, tk::Platform& platform, 
       m_quitWait(platform, kQuitPollMs) {
     m_quitWait.onTimer = [this] {
         ++m_quitPolls;
-        if (!m_main.ircform.connection.irc.active() || m_quitPolls * kQuitPollMs >= kQuitWaitMs) {
+        const int waited = m_quitPolls * kQuitPollMs;
+        const bool ircDone = !m_main.ircform.connection.irc.active() || waited >= kQuitWaitMs;
+        const bool postDone = !m_main.discordPoster.http.busy() || waited >= kLastPostWaitMs;
+        if (ircDone && postDone) {
             finishStop();
         }
     };
@@ -289,7 +292,12 @@ void ReporterService::stop(std::function<void()> done) {
     }
     irc::IrcConnection& irc = m_main.ircform.connection;
     if (!irc.connected()) {
-        finishStop();
+        if (m_main.discordPoster.http.busy()) {
+            m_quitPolls = 0; // the war's last report to Discord is under way
+            m_quitWait.setEnabled(true);
+        } else {
+            finishStop();
+        }
         return;
     }
     // QUIT ahead of anything still queued, and then the server is left to

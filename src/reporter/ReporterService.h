@@ -22,6 +22,8 @@ public:
 
     // How long the IRC server has to close the connection after QUIT.
     static constexpr int kQuitWaitMs = 1000;
+    // How long the last report to Discord, under way at the stop, may take.
+    static constexpr int kLastPostWaitMs = 1500;
     // How long a server that stopped answering rests before it is asked again.
     static constexpr int kRewatchMs = 30000;
 
@@ -37,7 +39,8 @@ public:
     // Ends: the queries stop, a running war is stopped and archived (its
     // graphs and war.html written a last time), QUIT goes to IRC; `done`
     // runs once the IRC server has closed the connection, or after
-    // kQuitWaitMs. A second call changes nothing.
+    // kQuitWaitMs, and once the war's last report to Discord has gone out or
+    // kLastPostWaitMs have passed. A second call changes nothing.
     void stop(std::function<void()> done);
 
     // --once: the report is written (exit code 0) or the server did not

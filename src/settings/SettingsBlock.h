@@ -82,6 +82,12 @@ struct SettingsBlock {
     // and ?, separated by spaces or commas.
     tk::FixedText<256> Operators;     // 255 characters
     std::int32_t ReportInterval = 60; // seconds between two IRC reports of the reporter service
+    // The Discord webhook the war reports go to; empty for none. A secret,
+    // kept like the SASL password.
+    tk::FixedText<256> DiscordWebhook; // 255 characters
+    // Minutes between two reports while a war runs; 0: only when a map
+    // ends and when the war ends.
+    std::int32_t DiscordInterval = 0;
     // [Filters]: the filter bars of the table of all servers (Server...) and
     // of the favourites (Fav...). MaxPing 0: any ping.
     tk::FixedText<101> ServerFilterText;    // 100 characters

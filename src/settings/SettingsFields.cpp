@@ -112,6 +112,8 @@ std::vector<SettingsField> buildFields() {
         text<&B::AutoWarTeamB>(kReporter, "AutoWarTeamB"),
         text<&B::Operators>(kReporter, "Operators"),
         number<&B::ReportInterval>(kReporter, "ReportInterval"),
+        text<&B::DiscordWebhook>(kReporter, "DiscordWebhook"),
+        number<&B::DiscordInterval>(kReporter, "DiscordInterval"),
         text<&B::ServerFilterText>(kFilters, "ServerFilterText"),
         text<&B::ServerFilterGameType>(kFilters, "ServerFilterGameType"),
         flag<&B::ServerFilterHideEmpty>(kFilters, "ServerFilterHideEmpty"),

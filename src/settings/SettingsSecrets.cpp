@@ -13,6 +13,7 @@ namespace {
 // and the block as for any text setting).
 constexpr std::array kSecretFields{
     SecretField{"IRC", "SaslPassword", "The SASL password"},
+    SecretField{"Reporter", "DiscordWebhook", "The Discord webhook address"},
 };
 
 std::string refusal(const SecretField& secret, std::string_view what, const std::string& reason) {

@@ -357,7 +357,13 @@ public:
     void setHint(std::string h) { m_hint.set(std::move(h), changed); }
     [[nodiscard]] bool visible() const { return m_visible.get(); }
     void setVisible(bool v) { m_visible.set(v, changed); }
+    // A short notice beside the icon (title, text); where the desktop shows
+    // no tray, nothing.
+    void showMessage(const std::string& title, const std::string& text) const {
+        messageShown.notify(title, text);
+    }
     Signal<> changed;
+    Signal<const std::string&, const std::string&> messageShown;
 
 private:
     Property<std::string> m_hint;

@@ -18,6 +18,8 @@ class UdpSocket;
 class UdpDriver;
 class TcpClientSocket;
 class TcpDriver;
+class HttpClient;
+class HttpDriver;
 class Form;
 class SecretStore;
 
@@ -50,6 +52,9 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TimerDriver> createTimerDriver(Timer& timer) = 0;
     [[nodiscard]] virtual std::unique_ptr<UdpDriver> createUdpDriver(UdpSocket& socket) = 0;
     [[nodiscard]] virtual std::unique_ptr<TcpDriver> createTcpDriver(TcpClientSocket& socket) = 0;
+    // HTTP(S) requests; none on a platform without them (the client then
+    // answers every request with a network error).
+    [[nodiscard]] virtual std::unique_ptr<HttpDriver> createHttpDriver(HttpClient& client);
 
     // Dialogs. They run a nested message loop: timers and sockets go on.
     virtual void showMessage(std::string_view text) = 0;
@@ -87,6 +92,9 @@ public:
     // The desktop's keyring, for passwords kept out of the settings file;
     // nullptr where the platform has none.
     [[nodiscard]] virtual SecretStore* secretStore() { return nullptr; }
+    // Something worth a line in the program's log: written to the standard
+    // error stream unless the backend keeps a log of its own.
+    virtual void logLine(std::string_view line);
 };
 
 } // namespace tk

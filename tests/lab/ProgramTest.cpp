@@ -172,6 +172,38 @@ TEST(Program, ReportsTheCrowdAndTheMasterBeforeReady) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+TEST(Program, AnswersAndLogsWebhookPostsAlone) {
+    Program program({"--webhook", "0"});
+    const std::optional<std::string> webhook = program.readLine();
+    ASSERT_TRUE(webhook.has_value());
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(webhook->c_str(), "webhook %u", &port), 1) << *webhook;
+    ASSERT_EQ(program.readLine(), "ready");
+
+    const std::string body = R"({"content":"War ended","allowed_mentions":{"parse":[]}})";
+    for (const char* token : {"demo", "gone"}) {
+        TcpClient client;
+        ASSERT_EQ(client.connect(static_cast<std::uint16_t>(port)), 0);
+        client.send("POST /api/webhooks/1/" + std::string(token) +
+                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                    "Connection: close\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\n\r\n" + body);
+        const std::string answer = joined(client.readToEnd(2000ms));
+        const std::optional<std::string> logged = program.readLine();
+        ASSERT_TRUE(logged.has_value());
+        if (std::string(token) == "demo") {
+            EXPECT_TRUE(answer.starts_with("HTTP/1.1 204 No Content\r\n")) << answer;
+            EXPECT_NE(logged->find(R"("content":"War ended")"), std::string::npos) << *logged;
+            EXPECT_NE(logged->find(R"("status":204)"), std::string::npos) << *logged;
+        } else {
+            EXPECT_TRUE(answer.starts_with("HTTP/1.1 404 Not Found\r\n")) << answer;
+            EXPECT_NE(logged->find(R"("status":404)"), std::string::npos) << *logged;
+        }
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 // Under a low limit of open files (the hard limit too, so it cannot be raised) the crowd is cut
 // to what fits, and the program says how many it started.
 TEST(Program, StartsWhatTheOpenFileLimitAllowsAndSaysSo) {

@@ -28,16 +28,18 @@ constexpr std::array<std::string_view, 1> kSettings{"toolkit"};
 constexpr std::array<std::string_view, 2> kQuery{"toolkit", "settings"};
 constexpr std::array<std::string_view, 3> kSubsystem{"toolkit", "settings", "query"};
 constexpr std::array<std::string_view, 4> kIrc{"toolkit", "settings", "query", "war"};
-constexpr std::array<std::string_view, 7> kApp{"toolkit",    "settings", "query", "serverlist",
-                                               "favourites", "war",      "irc"};
-constexpr std::array<std::string_view, 9> kQt{
-    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "app", "headless"};
+constexpr std::array<std::string_view, 8> kApp{"toolkit",    "settings", "query", "serverlist",
+                                               "favourites", "war",      "irc",   "discord"};
+constexpr std::array<std::string_view, 10> kQt{"toolkit", "settings",  "query", "serverlist",
+                                               "favourites", "war",   "irc",   "discord",
+                                               "app",     "headless"};
 constexpr std::array<std::string_view, 1> kHeadless{"toolkit"};
-constexpr std::array<std::string_view, 9> kReporter{
-    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "app", "headless"};
+constexpr std::array<std::string_view, 10> kReporter{"toolkit", "settings",  "query", "serverlist",
+                                                     "favourites", "war",   "irc",   "discord",
+                                                     "app",     "headless"};
 constexpr std::array<std::string_view, 3> kMain{"app", "qt", "headless"};
 
-constexpr std::array<Layer, 12> kLayers = {{
+constexpr std::array<Layer, 13> kLayers = {{
     {"toolkit", kNothing},
     {"settings", kSettings},
     {"query", kQuery},
@@ -45,6 +47,7 @@ constexpr std::array<Layer, 12> kLayers = {{
     {"favourites", kSubsystem},
     {"war", kSubsystem},
     {"irc", kIrc},
+    {"discord", kIrc},
     {"app", kApp},
     {"qt", kQt, true},
     {"headless", kHeadless, true},

@@ -83,7 +83,7 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
 
     const std::vector<std::string> expected = {
         "src/app/Root.cpp:2: #include <QString>: app may not include Qt (it may include: "
-        "toolkit, settings, query, serverlist, favourites, war, irc)",
+        "toolkit, settings, query, serverlist, favourites, war, irc, discord)",
         "src/extras/Other.cpp: \"extras\" is not a known layer; add it to the table of layers on "
         "purpose",
         "src/headless/Platform.h:4: #include \"app/Root.h\": headless may not include app (it may "

@@ -80,6 +80,8 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "AutoWarTeamB=\r\n"
                                           "Operators=\r\n"
                                           "ReportInterval=60\r\n"
+                                          "DiscordWebhook=\r\n"
+                                          "DiscordInterval=0\r\n"
                                           "[Filters]\r\n"
                                           "ServerFilterText=\r\n"
                                           "ServerFilterGameType=\r\n"
@@ -145,6 +147,8 @@ SettingsBlock unusualSettings() {
     s.AutoWarTeamB = "=DoA=";
     s.Operators = "Ragnar!*@sk.example.net, *!freya@*";
     s.ReportInterval = 90;
+    s.DiscordWebhook = "https://discord.com/api/webhooks/1/token";
+    s.DiscordInterval = 5;
     s.ServerFilterText = "lab -duel";
     s.ServerFilterGameType = "Capture The Flag";
     s.ServerFilterHideEmpty = true;
@@ -351,7 +355,8 @@ TEST_F(SettingsFile, WriteLeavesOtherSectionsByteForByte) {
                        "UseTLS=0\r\nAcceptedCertificate=\r\nSaslAccount=\r\n"
                        "SaslPassword=\r\n[Reporter]\r\nWatch=\r\nAutoWar=0\r\n"
                        "AutoWarMinPlayers=2\r\nAutoWarTeamA=\r\nAutoWarTeamB=\r\n"
-                       "Operators=\r\nReportInterval=60\r\n[Filters]\r\n"),
+                       "Operators=\r\nReportInterval=60\r\nDiscordWebhook=\r\n"
+                       "DiscordInterval=0\r\n[Filters]\r\n"),
               std::string::npos)
         << out;
     EXPECT_TRUE(out.ends_with("FavFilter469=0\r\n")) << out;
@@ -517,6 +522,8 @@ TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
         {"Reporter", "ReportInterval", cfg::FieldKind::Number, 0, true},
         {"Filters", "ServerFilterText", cfg::FieldKind::Text, 100, true},
         {"Filters", "FavFilterMaxPing", cfg::FieldKind::Number, 0, true},
+        {"Reporter", "DiscordWebhook", cfg::FieldKind::Text, 255, true},
+        {"reporter", "discordinterval", cfg::FieldKind::Number, 0, true},
         {"Colors", "Player31", cfg::FieldKind::Number, 0, false},
     };
     for (const Case& c : cases) {

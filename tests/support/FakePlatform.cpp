@@ -94,6 +94,12 @@ std::unique_ptr<tk::TcpDriver> FakePlatform::createTcpDriver(tk::TcpClientSocket
     return driver;
 }
 
+std::unique_ptr<tk::HttpDriver> FakePlatform::createHttpDriver(tk::HttpClient& c) {
+    auto driver = std::make_unique<FakeHttpDriver>(*this, c);
+    http[&c] = driver.get();
+    return driver;
+}
+
 bool FakePlatform::confirm(std::string_view text) {
     confirmations.emplace_back(text);
     if (confirmAnswers.empty()) {

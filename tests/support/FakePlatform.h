@@ -2,6 +2,7 @@
 
 #include "support/FakeSecretStore.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/HttpClient.h"
 #include "toolkit/Platform.h"
 #include "toolkit/TcpClientSocket.h"
 #include "toolkit/Timer.h"
@@ -139,6 +140,7 @@ private:
 
 class FakeUdpDriver;
 class FakeTcpDriver;
+class FakeHttpDriver;
 
 // The fake platform: virtual clock, recording sockets, scripted dialogs, an
 // in-memory clipboard, registry and file set.
@@ -184,6 +186,11 @@ public:
 
     // TCP: what was opened and sent, per socket.
     std::map<tk::TcpClientSocket*, FakeTcpDriver*> tcp;
+    // HTTP: the driver of each client, which records its requests and lets
+    // a test answer them.
+    std::map<tk::HttpClient*, FakeHttpDriver*> http;
+    // Every line logged, in order.
+    std::vector<std::string> logLines;
 
     [[nodiscard]] std::uint32_t tickCount() override { return clock.tickCount(); }
     // The wall clock follows the virtual clock from a fixed day
@@ -195,6 +202,8 @@ public:
     [[nodiscard]] std::unique_ptr<tk::TimerDriver> createTimerDriver(tk::Timer& t) override;
     [[nodiscard]] std::unique_ptr<tk::UdpDriver> createUdpDriver(tk::UdpSocket& s) override;
     [[nodiscard]] std::unique_ptr<tk::TcpDriver> createTcpDriver(tk::TcpClientSocket& s) override;
+    [[nodiscard]] std::unique_ptr<tk::HttpDriver> createHttpDriver(tk::HttpClient& c) override;
+    void logLine(std::string_view line) override { logLines.emplace_back(line); }
 
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
     [[nodiscard]] bool confirm(std::string_view text) override;
@@ -269,6 +278,49 @@ public:
 private:
     FakePlatform& m_platform;
     tk::TcpClientSocket& m_socket;
+};
+
+class FakeHttpDriver : public tk::HttpDriver {
+public:
+    FakeHttpDriver(FakePlatform& p, tk::HttpClient& c) : m_platform(p), m_client(c) {}
+    ~FakeHttpDriver() override { m_platform.http.erase(&m_client); }
+    void send(const tk::HttpRequest& request) override {
+        requests.push_back(request);
+        waiting = true;
+    }
+    void abort() override {
+        ++aborts;
+        waiting = false;
+    }
+
+    // Answers the request under way with an HTTP status, headers and body.
+    void answer(int status, std::vector<tk::HttpHeader> headers = {}, std::string body = {}) {
+        tk::HttpResponse response;
+        response.status = status;
+        response.headers = std::move(headers);
+        response.body = std::move(body);
+        finish(std::move(response));
+    }
+    // Ends the request under way without an answer.
+    void failNetwork(std::string error = "Connection refused") {
+        tk::HttpResponse response;
+        response.networkError = true;
+        response.error = std::move(error);
+        finish(std::move(response));
+    }
+
+    std::vector<tk::HttpRequest> requests;
+    bool waiting = false; // a request waits for its answer
+    int aborts = 0;
+
+private:
+    void finish(tk::HttpResponse response) {
+        waiting = false;
+        m_client.notifyFinished(std::move(response));
+    }
+
+    FakePlatform& m_platform;
+    tk::HttpClient& m_client;
 };
 
 } // namespace fake

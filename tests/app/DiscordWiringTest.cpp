@@ -1,0 +1,77 @@
+// The Discord poster inside the main window: the webhook from the
+// preferences, the war's maps after the archive, the user told of a refusal.
+
+#include "MainWindowRig.h"
+
+#include "discord/WebhookAddress.h"
+#include "war/WarNightRig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_app::MainWindow;
+
+constexpr const char* kWebhook = "https://discord.com/api/webhooks/99/s3cr3t";
+
+fake::FakeHttpDriver& httpOf(MainWindow& w) {
+    return *w.platform.http.at(&w.main->discordPoster.http);
+}
+
+TEST(DiscordWiring, ThePreferencesTakeACheckedWebhookAndKeepTheFileToTheOwner) {
+    MainWindow w;
+    auto& m = w.start();
+    std::vector<std::string> typed;
+    w.platform.modalAnswers = {tk::ModalResult::Ok, tk::ModalResult::Ok};
+    w.platform.onModal = [&](tk::Form&) {
+        typed.push_back(m.frmPref.pref_DiscordWebhook.text());
+        m.frmPref.pref_DiscordWebhook.setText(typed.size() == 1
+                                                  ? "https://discord.example/api/webhooks/99/s3cr3t"
+                                                  : std::string(" ") + kWebhook + " ");
+        m.frmPref.pref_DiscordInterval.setText("abc");
+    };
+    m.actPreferences.execute();
+    // The first address is refused with the reason, the second one taken.
+    ASSERT_EQ(w.platform.messages.size(), 1u);
+    EXPECT_NE(w.platform.messages[0].find(discord::kWebhookAddressHelp), std::string::npos);
+    EXPECT_EQ(m.settings.DiscordWebhook.str(), kWebhook);
+    EXPECT_EQ(m.settings.DiscordInterval, 0);
+    EXPECT_NE(w.ini().find("[Reporter]\r\nDiscordWebhook=" + std::string(kWebhook) + "\r\n"),
+              std::string::npos);
+    const auto permissions = std::filesystem::status(w.folder.file("skarvell.ini")).permissions();
+    EXPECT_EQ(permissions &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    // A new webhook is greeted at once.
+    ASSERT_EQ(httpOf(w).requests.size(), 1u);
+    EXPECT_NE(httpOf(w).requests[0].body.find("test message"), std::string::npos);
+}
+
+TEST(DiscordWiring, TheWarsMapsGoToTheArchiveAndToDiscord) {
+    MainWindow w;
+    w.prepare("[Reporter]\r\nDiscordWebhook=" + std::string(kWebhook) + "\r\n");
+    auto& m = w.start();
+    std::vector<std::string> tray;
+    m.trayicon.messageShown.connect([&](const std::string& title, const std::string& text) {
+        tray.push_back(title + ": " + text);
+    });
+    const war::WarNight night = testing_war::nightOf({testing_war::threeMaps()[0]});
+    m.warRecorder.onWarStopped(night);
+    EXPECT_EQ(m.warGraphs.archive().saved().maps.size(), 1u); // archived
+    ASSERT_EQ(httpOf(w).requests.size(), 1u);                 // and posted
+    httpOf(w).answer(404, {}, R"({"message": "Unknown Webhook", "code": 10015})");
+    // The user hears of it in the history and the tray, never the token.
+    ASSERT_EQ(tray.size(), 1u);
+    EXPECT_NE(tray[0].find("\u2026/webhooks/99/****"), std::string::npos) << tray[0];
+    ASSERT_FALSE(m.ircform.IRCHistory.lines().empty());
+    EXPECT_EQ(m.ircform.IRCHistory.lines().back(), "Discord: " + tray[0].substr(17));
+    for (const std::string& line : w.platform.logLines) {
+        EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+    }
+}
+
+} // namespace

@@ -233,7 +233,7 @@ private:
     std::thread m_thread; // last: starts once everything above exists
 };
 
-Lab::Lab(std::vector<ServerOptions> servers) : Lab(LabConfig{std::move(servers), {}, {}, {}}) {}
+Lab::Lab(std::vector<ServerOptions> servers) : Lab(LabConfig{std::move(servers), {}, {}, {}, {}}) {}
 
 Lab::Lab(LabConfig config) : m_many(config.many) {
     if (config.master) {

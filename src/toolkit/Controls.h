@@ -344,9 +344,33 @@ public:
     void setVisible(bool v) { m_visible.set(v, changed); }
     Signal<> changed;
 
+    // A notification beside the icon: the backend shows it when the desktop
+    // can. A click on it runs onMessageClicked.
+    void showMessage(std::string title, std::string text) {
+        m_messageTitle = std::move(title);
+        m_messageText = std::move(text);
+        ++m_messages;
+        messageShown.notify();
+    }
+    [[nodiscard]] const std::string& messageTitle() const { return m_messageTitle; }
+    [[nodiscard]] const std::string& messageText() const { return m_messageText; }
+    // Notifications shown since start.
+    [[nodiscard]] int messages() const { return m_messages; }
+    // Called by the backend when the user clicks the notification.
+    void messageClick() {
+        if (onMessageClicked) {
+            onMessageClicked();
+        }
+    }
+    Signal<> messageShown;
+    std::function<void()> onMessageClicked;
+
 private:
     Property<std::string> m_hint;
     Property<bool> m_visible{false};
+    std::string m_messageTitle;
+    std::string m_messageText;
+    int m_messages = 0;
 };
 
 // Reports whether this machine has a network connection.

@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/FindDialog.h"
 #include "app/PreferencesDialog.h"
+#include "favourites/Buddies.h"
 #include "favourites/Favourites.h"
 #include "irc/IrcWindow.h"
 #include "irc/WarReporter.h"
@@ -119,6 +120,8 @@ public:
     tk::Action actShowHide;
     tk::Action actHelp;
     tk::Action actImportINI;
+    // "Find player…": the players of every listed server with players.
+    tk::Action actFindPlayer;
     // In display order, for the backend and the tests.
     [[nodiscard]] std::vector<tk::Action*> actions();
 
@@ -142,6 +145,7 @@ public:
     tk::TabSheet FavouritesPage{"Favourite Servers"};
     tk::TabSheet FavsPage{"Favorites"};
     tk::TabSheet ServersPage{"All Servers"};
+    tk::TabSheet BuddiesPage{"Buddies"};
     tk::TabSheet ServerDetailPage{"Server details"};
     tk::TabSheet PlayerDetailPage{"Player graph"};
     tk::TabSheet TabSheet1{"War graph"};
@@ -190,6 +194,7 @@ public:
     query::Watch watch;
     serverlist::ServerList serverList;
     favourites::Favourites favouriteServers;
+    favourites::Buddies buddies;
     war::War warRecorder;
     war::WarGraphs warGraphs;
     TAboutBox aboutBox;
@@ -204,6 +209,7 @@ private:
     void buildMenus();
     void wireEvents();
     void showMode();
+    void wirePlayers();
 
     tk::Platform& m_platform;
     cfg::SettingsFile m_settingsFile;

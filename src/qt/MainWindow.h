@@ -67,6 +67,7 @@ private:
                             const char* gridName, QMenu* popup);
     QWidget* buildFavsPage();
     QWidget* buildServersPage();
+    QWidget* buildBuddiesPage();
     QWidget* buildRightPanel();
     QTabWidget* buildDetailPages();
     QWidget* buildTeamsPage();

@@ -21,6 +21,7 @@
 #include "toolkit/PaintBox.h"
 #include "toolkit/StringGrid.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,6 +155,7 @@ QTabWidget* MainWindow::buildServerPages() {
 
     QWidget* favsPage = buildFavsPage();
     QWidget* serversPage = buildServersPage();
+    QWidget* buddiesPage = buildBuddiesPage();
 
     pages->addTab(newsPage, m_images.icon(tk::images::kAbout),
                   toDisplay(m_main.NewsPage.caption()));
@@ -162,13 +164,51 @@ QTabWidget* MainWindow::buildServerPages() {
                   toDisplay(m_main.FavsPage.caption()));
     pages->addTab(serversPage, m_images.icon(tk::images::kQueryMaster),
                   toDisplay(m_main.ServersPage.caption()));
+    pages->addTab(buddiesPage, m_images.icon(tk::images::kSearch),
+                  toDisplay(m_main.BuddiesPage.caption()));
     pages->setCurrentWidget(newsPage);
 
     bindTabVisible(*pages, *newsPage, m_main.NewsPage);
     bindTabVisible(*pages, *favouritesPage, m_main.FavouritesPage);
     bindTabVisible(*pages, *favsPage, m_main.FavsPage);
     bindTabVisible(*pages, *serversPage, m_main.ServersPage);
+    bindTabVisible(*pages, *buddiesPage, m_main.BuddiesPage);
     return pages;
+}
+
+QWidget* MainWindow::buildBuddiesPage() {
+    favourites::Buddies& buddies = m_main.buddies;
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("BuddiesPage"));
+    auto* layout = pageLayout(page);
+
+    auto* bar = pageToolBar("ToolBarBuddies");
+    auto* name = new QLineEdit(bar);
+    name->setObjectName(QStringLiteral("txtBuddy"));
+    name->setPlaceholderText(tr("Name or pattern, such as [SK]*"));
+    bindTextEdit(*name, buddies.txtBuddy);
+    bar->addWidget(name);
+    QAction* add = createBoundAction(buddies.actAddBuddy, m_images, bar);
+    bar->addAction(add);
+    connect(name, &QLineEdit::returnPressed, add, &QAction::trigger);
+    bar->addAction(createBoundAction(buddies.actRemoveBuddy, m_images, bar));
+    layout->addWidget(bar);
+
+    GridView::Options options;
+    options.model.hideEmptyTail = true;
+    options.fillColumn = 2;
+    auto* table = new GridView(buddies.buddytable, m_images, options, page);
+    table->setObjectName(QStringLiteral("buddytable"));
+    layout->addWidget(table, 1);
+
+    auto* alerts = new QCheckBox(page);
+    alerts->setObjectName(QStringLiteral("chkBuddyAlerts"));
+    bindCheckBox(*alerts, buddies.chkBuddyAlerts);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(6, 4, 6, 4);
+    bottom->addWidget(alerts, 1);
+    layout->addLayout(bottom);
+    return page;
 }
 
 QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::StringGrid& grid,

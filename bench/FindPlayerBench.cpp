@@ -12,6 +12,7 @@
 //
 //   bench_findplayer [--servers N] [--interval MS] [--seed S] [--utlab PATH]
 
+#include "CrowdLab.h"
 #include "ManyServers.h"
 #include "MasterOptions.h"
 #include "app/QueryMain.h"
@@ -25,7 +26,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +48,7 @@ struct Options {
 };
 
 [[noreturn]] void fail(const std::string& why) {
-    std::cerr << "bench_findplayer: " << why << '\n';
-    std::exit(1);
+    benchlab::fail("bench_findplayer", why);
 }
 
 Options parseOptions(int argc, char* argv[]) {
@@ -79,20 +78,6 @@ Options parseOptions(int argc, char* argv[]) {
         fail("--servers must lie in 1.." + std::to_string(utlab::kMaxMany));
     }
     return options;
-}
-
-// The first of three free consecutive local UDP ports.
-std::uint16_t freePorts() {
-    for (std::uint16_t first = 22000; first < 32000; first += 7) {
-        QUdpSocket a;
-        QUdpSocket b;
-        QUdpSocket c;
-        if (a.bind(QHostAddress::AnyIPv4, first) && b.bind(QHostAddress::AnyIPv4, first + 1) &&
-            c.bind(QHostAddress::AnyIPv4, first + 2)) {
-            return first;
-        }
-    }
-    fail("no free local UDP ports");
 }
 
 // Runs the event loop until done() or the deadline; false on the deadline.
@@ -132,34 +117,10 @@ int main(int argc, char* argv[]) {
     }
 
     QProcess lab;
-    lab.setProgram(QString::fromStdString(options.utlab));
-    lab.setArguments({QStringLiteral("--many"),
-                      QStringLiteral("count=%1,latency=%2-%3,seed=%4,empty=50")
-                          .arg(many.count)
-                          .arg(many.latencyLowMs)
-                          .arg(many.latencyHighMs)
-                          .arg(options.seed),
-                      QStringLiteral("--master"), QStringLiteral("port=0")});
-    lab.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    lab.start();
-    if (!lab.waitForStarted()) {
-        fail("cannot start " + options.utlab + " (use --utlab PATH)");
-    }
-    std::uint16_t masterPort = 0;
-    int crowd = 0;
-    for (;;) {
-        if (!lab.canReadLine() && !lab.waitForReadyRead(60'000)) {
-            fail("utlab said nothing");
-        }
-        const std::string line = lab.readLine().trimmed().toStdString();
-        if (line.rfind("master ", 0) == 0) {
-            masterPort = static_cast<std::uint16_t>(std::atoi(line.c_str() + 7));
-        } else if (line.rfind("many ", 0) == 0) {
-            crowd = std::atoi(line.c_str() + 5);
-        } else if (line == "ready") {
-            break;
-        }
-    }
+    const benchlab::CrowdLab started = benchlab::startCrowdLab(
+        lab, "bench_findplayer", options.utlab, many, QStringLiteral("port=0"));
+    const std::uint16_t masterPort = started.masterPort;
+    const int crowd = started.started;
     std::printf("lab: %d of %d generated servers (half of them with %d players in all), "
                 "latency %d-%d ms\n",
                 crowd, options.servers, labPlayers, many.latencyLowMs, many.latencyHighMs);
@@ -172,7 +133,8 @@ int main(int argc, char* argv[]) {
     std::ofstream(path, std::ios::binary)
         << "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nqryMasterOnStartup=0\r\n"
         << "LoadListOnStartup=0\r\nqryFavsOnStartup=0\r\nPingInterval=" << options.interval
-        << "\r\nPorts=" << freePorts() << "\r\nMasterserverURI=127.0.0.1:" << masterPort << "\r\n";
+        << "\r\nPorts=" << benchlab::freePorts("bench_findplayer", 22000)
+        << "\r\nMasterserverURI=127.0.0.1:" << masterPort << "\r\n";
 
     gui::QtPlatform platform(QStringLiteral("bench_findplayer"));
     app::TQueryMain main(platform, path);

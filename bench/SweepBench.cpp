@@ -12,6 +12,7 @@
 //
 //   bench_sweep [--servers N] [--intervals 20,1,0] [--seed S] [--utlab PATH]
 
+#include "CrowdLab.h"
 #include "ManyServers.h"
 #include "MasterOptions.h"
 #include "app/QueryMain.h"
@@ -28,7 +29,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,20 +103,6 @@ Options parseOptions(int argc, char* argv[]) {
     return options;
 }
 
-// The first of three free consecutive local UDP ports.
-std::uint16_t freePorts() {
-    for (std::uint16_t first = 21000; first < 31000; first += 7) {
-        QUdpSocket a;
-        QUdpSocket b;
-        QUdpSocket c;
-        if (a.bind(QHostAddress::AnyIPv4, first) && b.bind(QHostAddress::AnyIPv4, first + 1) &&
-            c.bind(QHostAddress::AnyIPv4, first + 2)) {
-            return first;
-        }
-    }
-    fail("no free local UDP ports");
-}
-
 int percentile(std::vector<int> values, double p) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
@@ -133,7 +119,8 @@ SweepResult sweep(int interval, std::uint16_t masterPort,
     std::ofstream(path, std::ios::binary)
         << "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nqryMasterOnStartup=0\r\n"
         << "LoadListOnStartup=0\r\nqryFavsOnStartup=0\r\nPingInterval=" << interval
-        << "\r\nPorts=" << freePorts() << "\r\nMasterserverURI=127.0.0.1:" << masterPort << "\r\n";
+        << "\r\nPorts=" << benchlab::freePorts("bench_sweep", 21000)
+        << "\r\nMasterserverURI=127.0.0.1:" << masterPort << "\r\n";
 
     gui::QtPlatform platform(QStringLiteral("bench_sweep"));
     app::TQueryMain main(platform, path);
@@ -282,34 +269,10 @@ int main(int argc, char* argv[]) {
     }
 
     QProcess lab;
-    lab.setProgram(QString::fromStdString(options.utlab));
-    lab.setArguments({QStringLiteral("--many"),
-                      QStringLiteral("count=%1,latency=%2-%3,seed=%4")
-                          .arg(many.count)
-                          .arg(many.latencyLowMs)
-                          .arg(many.latencyHighMs)
-                          .arg(options.seed),
-                      QStringLiteral("--master"), QStringLiteral("port=0,check=true")});
-    lab.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    lab.start();
-    if (!lab.waitForStarted()) {
-        fail("cannot start " + options.utlab + " (use --utlab PATH)");
-    }
-    std::uint16_t masterPort = 0;
-    int crowd = 0;
-    for (;;) {
-        if (!lab.canReadLine() && !lab.waitForReadyRead(60'000)) {
-            fail("utlab said nothing");
-        }
-        const std::string line = lab.readLine().trimmed().toStdString();
-        if (line.rfind("master ", 0) == 0) {
-            masterPort = static_cast<std::uint16_t>(std::atoi(line.c_str() + 7));
-        } else if (line.rfind("many ", 0) == 0) {
-            crowd = std::atoi(line.c_str() + 5);
-        } else if (line == "ready") {
-            break;
-        }
-    }
+    const benchlab::CrowdLab started = benchlab::startCrowdLab(
+        lab, "bench_sweep", options.utlab, many, QStringLiteral("port=0,check=true"));
+    const std::uint16_t masterPort = started.masterPort;
+    const int crowd = started.started;
     std::printf("lab: %d of %d generated servers, latency %d-%d ms, master on port %u\n", crowd,
                 options.servers, many.latencyLowMs, many.latencyHighMs, masterPort);
     std::printf("%-12s %10s %14s %14s %12s\n", "PingInterval", "wall s", "stored", "median err ms",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -29,5 +31,12 @@ void bindEdit(QLineEdit& widget, tk::Edit& model);
 // and becomes the current one when the sheet is brought to the front.
 void bindTabVisible(QTabWidget& tabs, QWidget& page, tk::TabSheet& sheet);
 void bindVisibility(QWidget& widget, tk::Visibility& model);
+
+// The widget, named after the control it shows (tests and accessibility
+// tools find it by that name).
+template <typename Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 } // namespace gui

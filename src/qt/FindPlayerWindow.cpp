@@ -15,15 +15,6 @@
 
 namespace gui {
 
-namespace {
-
-template <typename Widget> Widget* named(Widget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
-
 FindPlayerWindow::FindPlayerWindow(serverlist::TFindPlayer& find, const ImageList& images,
                                    QWidget* parent)
     : QDialog(parent) {

@@ -189,9 +189,15 @@ QWidget* MainWindow::buildBuddiesPage() {
     bindTextEdit(*name, buddies.txtBuddy);
     bar->addWidget(name);
     QAction* add = createBoundAction(buddies.actAddBuddy, m_images, bar);
-    bar->addAction(add);
+    QAction* remove = createBoundAction(buddies.actRemoveBuddy, m_images, bar);
+    for (QAction* action : {add, remove}) {
+        bar->addAction(action);
+        // Reachable with Tab, as the other toolbars' buttons are.
+        if (QWidget* button = bar->widgetForAction(action)) {
+            button->setFocusPolicy(Qt::TabFocus);
+        }
+    }
     connect(name, &QLineEdit::returnPressed, add, &QAction::trigger);
-    bar->addAction(createBoundAction(buddies.actRemoveBuddy, m_images, bar));
     layout->addWidget(bar);
 
     GridView::Options options;

@@ -19,6 +19,7 @@
 //   bench_sweep [--servers N] [--intervals 20,1,0] [--seed S] [--utlab PATH]
 //   bench_sweep --masters [--seed S] [--utlab PATH]
 
+#include "CrowdLab.h"
 #include "ManyServers.h"
 #include "MasterOptions.h"
 #include "app/QueryMain.h"
@@ -35,7 +36,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,20 +124,6 @@ Options parseOptions(int argc, char* argv[]) {
     return options;
 }
 
-// The first of three free consecutive local UDP ports.
-std::uint16_t freePorts() {
-    for (std::uint16_t first = 21000; first < 31000; first += 7) {
-        QUdpSocket a;
-        QUdpSocket b;
-        QUdpSocket c;
-        if (a.bind(QHostAddress::AnyIPv4, first) && b.bind(QHostAddress::AnyIPv4, first + 1) &&
-            c.bind(QHostAddress::AnyIPv4, first + 2)) {
-            return first;
-        }
-    }
-    fail("no free local UDP ports");
-}
-
 int percentile(std::vector<int> values, double p) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
@@ -156,7 +142,7 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
     std::ofstream(path, std::ios::binary)
         << "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nqryMasterOnStartup=0\r\n"
         << "LoadListOnStartup=0\r\nqryFavsOnStartup=0\r\nPingInterval=" << interval
-        << "\r\nPorts=" << freePorts() << "\r\nMasterserverURI=127.0.0.1:" << masterPort
+        << "\r\nPorts=" << benchlab::freePorts("bench_sweep", 21000) << "\r\nMasterserverURI=127.0.0.1:" << masterPort
         << "\r\nMasterservers=" << masters << "\r\n";
 
     gui::QtPlatform platform(QStringLiteral("bench_sweep"));

@@ -2,6 +2,7 @@
 
 #include "Random.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -25,6 +26,13 @@ std::vector<ServerOptions> manyServers(const ManyOptions& options, int count) {
         server.version = random.pick(std::span<const int>(kVersions));
         server.gameType = std::string(random.pick(std::span<const std::string_view>(kGameTypes)));
         server.players = random.between(0, kMaxCrowdPlayers);
+        if (options.emptyPercent >= 0) {
+            // Server i is empty when the running share of empty ones steps up
+            // at it: exactly that share of the crowd, spread evenly.
+            const bool empty =
+                (i + 1) * options.emptyPercent / 100 != i * options.emptyPercent / 100;
+            server.players = empty ? 0 : std::max(server.players, 1);
+        }
         server.latencyMs = random.between(options.latencyLowMs, options.latencyHighMs);
         server.seed = random.next() | 1; // never 0, which would mean "from the name"
         servers.push_back(std::move(server));

@@ -39,6 +39,9 @@ struct ManyOptions {
     int latencyLowMs = 25;
     int latencyHighMs = 250;
     std::uint64_t seed = 1;
+    // Percent of the crowd without players, spread evenly over it; -1: as
+    // drawn (about one server in thirteen).
+    int emptyPercent = -1;
 };
 
 inline constexpr int kMaxMany = 10000;

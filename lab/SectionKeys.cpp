@@ -111,7 +111,7 @@ void setLatencyRange(N& o, std::string_view k, std::string_view v) {
     o.latencyHighMs = high;
 }
 
-constexpr std::array<Key<N>, 3> kManyKeys = {{
+constexpr std::array<Key<N>, 4> kManyKeys = {{
     {"count",
      [](N& o, std::string_view k, std::string_view v) { o.count = numberIn(k, v, 0, kMaxMany); },
      "how many generated servers to start, 0 to 10000 (default 0)"},
@@ -121,6 +121,10 @@ constexpr std::array<Key<N>, 3> kManyKeys = {{
     {"seed",
      [](N& o, std::string_view k, std::string_view v) { o.seed = number<std::uint64_t>(k, v); },
      "seed of the generated servers (default 1)"},
+    {"empty",
+     [](N& o, std::string_view k, std::string_view v) { o.emptyPercent = numberIn(k, v, 0, 100); },
+     "percent of the servers without players, spread evenly (default: as\n"
+     "                 drawn, about one in thirteen)"},
 }};
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "qt/AboutDialog.h"
 #include "qt/ConnectionWatcher.h"
 #include "qt/FavouriteWindow.h"
+#include "qt/FindPlayerWindow.h"
 #include "qt/FindWindow.h"
 #include "qt/IrcWindow.h"
 #include "qt/MainWindow.h"
@@ -52,6 +53,9 @@ int main(int argc, char* argv[]) {
     platform.registerDialog(main.favouriteServers.frmFavourite.form, favourite);
     (void)irc; // shown by the IRC Reporting command, not modally
     platform.registerDialog(main.findDialog.form, find);
+    auto* findPlayer =
+        new gui::FindPlayerWindow(*main.serverList.findPlayer, window.images(), &window);
+    platform.registerDialog(main.serverList.findPlayer->form, findPlayer);
 
     gui::ConnectionWatcher connection(main.INetDetector1);
     gui::TerminationSignals termination;

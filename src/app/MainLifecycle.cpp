@@ -52,6 +52,7 @@ void TQueryMain::FormCreate() {
         cfg::readColumnWidths(m_settingsFile.document(), stored.section, this->*stored.grid);
     }
     records.favouriteEnd = favouriteServers.LoadFavourites(m_settingsFile.document());
+    buddies.load();
     // Favourite 1 is the watched slot from the start: take it into
     // currentServer as choosing it would, so that the first query's reply
     // shows its address and a click on that row is no longer needed.

@@ -3,6 +3,8 @@
 #include "app/FilterSettings.h"
 #include "app/GameLaunch.h"
 
+#include "query/QueryPort.h"
+
 #include "irc/HomePage.h"
 
 #include "toolkit/ImageIndex.h"
@@ -87,6 +89,8 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       actShowHide("Skarvell", "Hide Skarvell", "Minimizes Skarvell to the system tray"),
       actHelp("Skarvell", "Skarvell Help", "Open the Skarvell Help Page", im::kHelp),
       actImportINI("File", "Import from unrealtournament.ini", "", im::kImport),
+      actFindPlayer("Search", "Find player\xE2\x80\xA6",
+                    "Finds a player on the listed servers that have players", im::kSearch),
       Rooster(6, 33, 0, 1), favouritestable(6, 100, 1, 1), servertable(6, 4000, 1, 1),
       ServerInfos(2, 20, 0, 0), gridWarMaps(4, 1, 0, 1), StatusBar(statusPanels()),
       // A slot's row shows nothing unless it holds a server.
@@ -106,6 +110,7 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                                         actEditFavorite, actRemoveFavorite, actFromClip, actToClip,
                                         actAddToFavorites, actOpenFavorites, actSaveFavorites,
                                         actQueryFavourites, actImportINI, actExportINI}),
+      buddies(platform, m_settingsFile, trayicon),
       warRecorder(platform, settings, records, watch.statusQuery, favouriteServers.favouriteTimer,
                   war::WarControls{{lblwar_rplayer, lblwar_rfrags, lblwar_rinterpol, lblwar_rspread,
                                     lblwar_ravgfrags, lblwar_ravgping},
@@ -158,7 +163,8 @@ std::vector<tk::Action*> TQueryMain::actions() {
             &actToClip,         &actSearchFav,     &actWarRecord,      &actRunUT,
             &actAddToFavorites, &actQueryMaster,   &actStopMaster,     &actIRC,
             &actPreferences,    &actGraphsSave,    &actQuit,           &actShowHide,
-            &actHelp,           &actImportINI,     &actCopyWarReport,  &actCopyWarReportMarkdown};
+            &actHelp,           &actImportINI,     &actCopyWarReport,  &actCopyWarReportMarkdown,
+            &actFindPlayer};
 }
 
 void TQueryMain::buildMenus() {
@@ -186,8 +192,9 @@ void TQueryMain::buildMenus() {
     pop_servertable = menu("pop_servertable", "", "",
                            {MenuItem::of(actQueryServer), sep(), MenuItem::of(actQueryMaster),
                             MenuItem::of(actStopMaster), sep(), MenuItem::of(actAddToFavorites),
-                            sep(), MenuItem::of(actToClip), sep(), MenuItem::of(actOpenServers),
-                            MenuItem::of(actSaveServers), sep(), MenuItem::of(actRunUT)});
+                            MenuItem::of(actFindPlayer), sep(), MenuItem::of(actToClip), sep(),
+                            MenuItem::of(actOpenServers), MenuItem::of(actSaveServers), sep(),
+                            MenuItem::of(actRunUT)});
     auto importExport =
         menu("ImportExport1", "Import && Export", "",
              {MenuItem::of(actImportINI), MenuItem::of(actExportINI), sep(),
@@ -240,9 +247,12 @@ void TQueryMain::buildMenus() {
                       sep(),
                       MenuItem::of(actSearchFav)};
     ToolBar3.name = "ToolBar3";
-    ToolBar3.items = {MenuItem::dropDown(actOpenServers, "List", popServDisk), sep(),
-                      MenuItem::dropDown(actQueryServer, "Server", popServEdit), sep(),
-                      MenuItem::of(actSearchServ)};
+    ToolBar3.items = {MenuItem::dropDown(actOpenServers, "List", popServDisk),
+                      sep(),
+                      MenuItem::dropDown(actQueryServer, "Server", popServEdit),
+                      sep(),
+                      MenuItem::of(actSearchServ),
+                      MenuItem::of(actFindPlayer)};
 }
 
 void TQueryMain::wireEvents() {
@@ -262,7 +272,13 @@ void TQueryMain::wireEvents() {
         watch.tables.WatchEntry(query::WatchSource::Favourites, slot);
     };
     pop_Favourites->onPopup = [this] { pop_FavouritesPopup(); };
-    favouriteServers.refresh.onStored = [this](int slot) { watch.tables.favouriteRefreshed(slot); };
+    favouriteServers.refresh.onStored = [this](int slot) {
+        watch.tables.favouriteRefreshed(slot);
+        // The refresh looks for buddies on the favourites that have players.
+        if (buddies.any() && records.favourites[static_cast<std::size_t>(slot)].numplayers > 0) {
+            favouriteServers.askPlayers(slot);
+        }
+    };
     serversFilter.wire();
     serversFilter.onChanged = [this](const serverlist::FilterCriteria& criteria) {
         storeFilter(settings, FilterTable::Servers, criteria);
@@ -271,6 +287,7 @@ void TQueryMain::wireEvents() {
     favouritesFilter.onChanged = [this](const serverlist::FilterCriteria& criteria) {
         storeFilter(settings, FilterTable::Favourites, criteria);
     };
+    wirePlayers();
     ircform.setReporter(&ircReporter);
     warRecorder.wire();
     warGraphs.wire();
@@ -450,6 +467,39 @@ void TQueryMain::pop_FavouritesPopup() {
 void TQueryMain::actSearchFavExecute() {
     findDialog.Open(favouritestable, "Search favourites");
     m_platform.showForm(findDialog.form);
+}
+
+void TQueryMain::wirePlayers() {
+    const auto watchTarget = [this](const query::SurveyTarget& target) {
+        const query::ServerEntry* entry = records.entry(target.source, target.slot);
+        const int end = target.source == query::WatchSource::Favourites ? records.favouriteEnd
+                                                                        : records.serverRows + 1;
+        // The slot must still hold the server asked.
+        if (records.warRecording || entry == nullptr || target.slot >= end ||
+            entry->address != target.host ||
+            query::queryPort(entry->hostport.view()) != target.port) {
+            return;
+        }
+        watch.tables.WatchEntry(target.source, target.slot);
+    };
+    serverList.findPlayer->onWatch = [this](int slot) {
+        watch.tables.WatchEntry(query::WatchSource::ServerList, slot);
+    };
+    actFindPlayer.onExecute = [this] { m_platform.showForm(serverList.findPlayer->form); };
+    buddies.wire();
+    buddies.onWatch = [this, watchTarget](const query::SurveyTarget& target) {
+        if (form.windowState() == tk::Form::WindowState::Minimized) {
+            actShowHide.execute();
+        }
+        watchTarget(target);
+    };
+    const auto seen = [this](const query::SurveyTarget& target,
+                             const std::vector<query::ListedPlayer>& players) {
+        buddies.playersSeen(target, players);
+    };
+    serverList.lookForPlayers = [this] { return buddies.any(); };
+    serverList.onPlayersSeen = seen;
+    favouriteServers.playerSurvey.onPlayers = seen;
 }
 
 } // namespace app

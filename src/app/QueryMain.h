@@ -5,6 +5,7 @@
 #include "app/IrcWarControl.h"
 #include "app/PreferencesDialog.h"
 #include "discord/WebhookPoster.h"
+#include "favourites/Buddies.h"
 #include "favourites/Favourites.h"
 #include "irc/IrcWindow.h"
 #include "irc/WarReporter.h"
@@ -129,6 +130,8 @@ public:
     tk::Action actShowHide;
     tk::Action actHelp;
     tk::Action actImportINI;
+    // "Find player…": the players of every listed server with players.
+    tk::Action actFindPlayer;
     // In display order, for the backend and the tests.
     [[nodiscard]] std::vector<tk::Action*> actions();
 
@@ -152,6 +155,7 @@ public:
     tk::TabSheet FavouritesPage{"Favourite Servers"};
     tk::TabSheet FavsPage{"Favorites"};
     tk::TabSheet ServersPage{"All Servers"};
+    tk::TabSheet BuddiesPage{"Buddies"};
     tk::TabSheet ServerDetailPage{"Server details"};
     tk::TabSheet PlayerDetailPage{"Player graph"};
     tk::TabSheet TabSheet1{"War graph"};
@@ -207,6 +211,7 @@ public:
     query::Watch watch;
     serverlist::ServerList serverList;
     favourites::Favourites favouriteServers;
+    favourites::Buddies buddies;
     war::War warRecorder;
     war::WarGraphs warGraphs;
     TAboutBox aboutBox;
@@ -230,6 +235,7 @@ private:
     // Puts the secret settings where they are kept (the keyring, or the
     // settings file made owner-only) before the file is saved.
     void keepSecrets();
+    void wirePlayers();
 
     tk::Platform& m_platform;
     cfg::SettingsFile m_settingsFile;

@@ -1,6 +1,7 @@
 #include "favourites/Favourites.h"
 
 #include "favourites/FavouritesStorage.h"
+#include "query/QueryPort.h"
 #include "query/ServerTables.h"
 #include "settings/SettingsBlock.h"
 
@@ -12,9 +13,9 @@ Favourites::Favourites(tk::Platform& platform, const cfg::SettingsBlock& setting
     : favouriteTimer(platform, 1500), udpfavping(platform),
       refresh(platform, settings, records, favouriteTimer, udpfavping, controls.favouritestable,
               controls.statusBar),
-      gameIni(platform, records, controls.favouritestable, favouritesChanged), m_platform(platform),
-      m_settings(settings), m_records(records), m_settingsFile(settingsFile), m_controls(controls) {
-}
+      gameIni(platform, records, controls.favouritestable, favouritesChanged),
+      playerSurvey(platform, udpfavping), m_platform(platform), m_settings(settings),
+      m_records(records), m_settingsFile(settingsFile), m_controls(controls) {}
 
 void Favourites::wire() {
     tk::StringGrid& table = m_controls.favouritestable;
@@ -39,6 +40,9 @@ void Favourites::wire() {
     favouriteTimer.onTimer = [this] { refresh.favouriteTimerTimer(); };
     udpfavping.onDataReceived = [this](std::string_view bytes, const std::string& fromHost,
                                        std::uint16_t fromPort) {
+        if (playerSurvey.takeDatagram(bytes, fromHost, fromPort)) {
+            return;
+        }
         refresh.udpfavpingDataReceived(bytes, fromHost, fromPort);
     };
 }
@@ -47,6 +51,7 @@ void Favourites::applySettings(std::uint16_t localPort) {
     (void)udpfavping.setLocalPort(localPort);
     gameIni.applySettings(m_settings);
     refresh.applyIntervals();
+    playerSurvey.setPace(m_settings.PingInterval);
     if (m_settings.qryFavsOnStartup) {
         startRefresh();
     }
@@ -106,6 +111,16 @@ void Favourites::favouritestableDblClickCell(int row, int col) {
     if (row == 0 && col >= 1 && !m_records.warRecording) {
         m_controls.favouritestable.toggleSort(col);
     }
+}
+
+void Favourites::askPlayers(int slot) {
+    const query::ServerEntry* entry = m_records.entry(query::WatchSource::Favourites, slot);
+    if (entry == nullptr || slot >= m_records.favouriteEnd || entry->address.empty()) {
+        return;
+    }
+    playerSurvey.ask({entry->address.str(), query::queryPort(entry->hostport.view()),
+                      query::WatchSource::Favourites, slot, entry->hostname.str(),
+                      entry->maptitle.str()});
 }
 
 } // namespace favourites

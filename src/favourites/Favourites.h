@@ -4,6 +4,7 @@
 #include "favourites/FavouriteEditor.h"
 #include "favourites/FavouritesRefresh.h"
 #include "favourites/GameIniExchange.h"
+#include "query/PlayerSurvey.h"
 #include "query/Records.h"
 #include "settings/SettingsFile.h"
 #include "toolkit/IniFile.h"
@@ -74,6 +75,11 @@ public:
     FavouritesRefresh refresh;
     // The exchange with the game's own list in UnrealTournament.ini.
     GameIniExchange gameIni;
+    // Asks favourites for their players through the refresh's socket, at its
+    // pace.
+    query::PlayerSurvey playerSurvey;
+    // Asks favourites[slot] for its players.
+    void askPlayers(int slot);
 
 private:
     // The slot of the favourites table's selected row, 0 when it shows none.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -34,5 +36,12 @@ void bindVisibility(QWidget& widget, tk::Visibility& model);
 // The list shows the model's items and selection; the user's choice of a
 // row goes into the model.
 void bindListBox(QListWidget& widget, tk::ListBox& model);
+
+// The widget, named after the control it shows (tests and accessibility
+// tools find it by that name).
+template <typename Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 } // namespace gui

@@ -15,15 +15,6 @@
 
 namespace gui {
 
-namespace {
-
-template <typename Widget> Widget* named(Widget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
-
 FindWindow::FindWindow(app::TFindDialog& find, QWidget* parent) : QDialog(parent) {
     auto* caption = new QLabel(this);
     bindLabel(*caption, find.lblFindText);

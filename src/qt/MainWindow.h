@@ -71,6 +71,7 @@ private:
                             serverlist::FilterBar& filter, const char* gridName, QMenu* popup);
     QWidget* buildFavsPage();
     QWidget* buildServersPage();
+    QWidget* buildBuddiesPage();
     QWidget* buildRightPanel();
     QTabWidget* buildDetailPages();
     QWidget* buildTeamsPage();

@@ -156,6 +156,7 @@ QTabWidget* MainWindow::buildServerPages() {
 
     QWidget* favsPage = buildFavsPage();
     QWidget* serversPage = buildServersPage();
+    QWidget* buddiesPage = buildBuddiesPage();
 
     pages->addTab(newsPage, m_images.icon(tk::images::kAbout),
                   toDisplay(m_main.NewsPage.caption()));
@@ -164,13 +165,57 @@ QTabWidget* MainWindow::buildServerPages() {
                   toDisplay(m_main.FavsPage.caption()));
     pages->addTab(serversPage, m_images.icon(tk::images::kQueryMaster),
                   toDisplay(m_main.ServersPage.caption()));
+    pages->addTab(buddiesPage, m_images.icon(tk::images::kSearch),
+                  toDisplay(m_main.BuddiesPage.caption()));
     pages->setCurrentWidget(newsPage);
 
     bindTabVisible(*pages, *newsPage, m_main.NewsPage);
     bindTabVisible(*pages, *favouritesPage, m_main.FavouritesPage);
     bindTabVisible(*pages, *favsPage, m_main.FavsPage);
     bindTabVisible(*pages, *serversPage, m_main.ServersPage);
+    bindTabVisible(*pages, *buddiesPage, m_main.BuddiesPage);
     return pages;
+}
+
+QWidget* MainWindow::buildBuddiesPage() {
+    favourites::Buddies& buddies = m_main.buddies;
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("BuddiesPage"));
+    auto* layout = pageLayout(page);
+
+    auto* bar = pageToolBar("ToolBarBuddies");
+    auto* name = new QLineEdit(bar);
+    name->setObjectName(QStringLiteral("txtBuddy"));
+    name->setPlaceholderText(tr("Name or pattern, such as [SK]*"));
+    bindTextEdit(*name, buddies.txtBuddy);
+    bar->addWidget(name);
+    QAction* add = createBoundAction(buddies.actAddBuddy, m_images, bar);
+    QAction* remove = createBoundAction(buddies.actRemoveBuddy, m_images, bar);
+    for (QAction* action : {add, remove}) {
+        bar->addAction(action);
+        // Reachable with Tab, as the other toolbars' buttons are.
+        if (QWidget* button = bar->widgetForAction(action)) {
+            button->setFocusPolicy(Qt::TabFocus);
+        }
+    }
+    connect(name, &QLineEdit::returnPressed, add, &QAction::trigger);
+    layout->addWidget(bar);
+
+    GridView::Options options;
+    options.model.hideEmptyTail = true;
+    options.fillColumn = 2;
+    auto* table = new GridView(buddies.buddytable, m_images, options, page);
+    table->setObjectName(QStringLiteral("buddytable"));
+    layout->addWidget(table, 1);
+
+    auto* alerts = new QCheckBox(page);
+    alerts->setObjectName(QStringLiteral("chkBuddyAlerts"));
+    bindCheckBox(*alerts, buddies.chkBuddyAlerts);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(6, 4, 6, 4);
+    bottom->addWidget(alerts, 1);
+    layout->addLayout(bottom);
+    return page;
 }
 
 QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::StringGrid& grid,

@@ -19,13 +19,14 @@ TrayIconView::TrayIconView(tk::TrayIcon& model, const QIcon& icon, QMenu* menu, 
                     emit restoreRequested();
                 }
             });
+    connect(m_icon, &QSystemTrayIcon::messageClicked, this, [this] { m_model.messageClick(); });
     m_model.changed.connect(guarded(this, [this] { refresh(); }));
-    m_model.messageShown.connect(
-        guarded(this, [this](const std::string& title, const std::string& text) {
-            if (m_icon->isVisible()) {
-                m_icon->showMessage(toDisplay(title), toDisplay(text));
-            }
-        }));
+    m_model.messageShown.connect(guarded(this, [this] {
+        if (m_icon->isVisible()) {
+            m_icon->showMessage(toDisplay(m_model.messageTitle()),
+                                toDisplay(m_model.messageText()));
+        }
+    }));
     refresh();
 }
 

@@ -161,6 +161,9 @@ void PingSweep::storeAnswer(std::string_view text, std::string_view address, std
     if (row >= table.fixedRows()) {
         table.setRow(row, query::serverRowCells(entry));
     }
+    if (onStored) {
+        onStored(slot);
+    }
 }
 
 void PingSweep::actStopMasterExecute() {

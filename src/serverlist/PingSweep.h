@@ -67,6 +67,8 @@ public:
     int pingCursor = 0;
     // Makes serverList[slot] the watched server; set by the main window.
     std::function<void(int slot)> onWatch;
+    // Runs after an answer has been stored in serverList[slot] and its row.
+    std::function<void(int slot)> onStored;
 
 private:
     [[nodiscard]] bool answersOurPing(std::string_view target, const std::string& fromHost,

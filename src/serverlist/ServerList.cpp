@@ -8,8 +8,8 @@
 namespace serverlist {
 
 ServerList::ServerList(tk::Platform& platform, std::filesystem::path masterFile)
-    : pingtimer(platform, 30), udpping(platform), mastercon(platform), m_platform(platform),
-      m_masterFile(std::move(masterFile)) {}
+    : pingtimer(platform, 30), udpping(platform), mastercon(platform),
+      playerSurvey(platform, udpping), m_platform(platform), m_masterFile(std::move(masterFile)) {}
 
 void ServerList::wire(query::ServerRecords& records, ServerListControls controls,
                       SweepControls sweepControls) {
@@ -18,9 +18,40 @@ void ServerList::wire(query::ServerRecords& records, ServerListControls controls
     sweep.emplace(m_platform, pingtimer, udpping, *master, records, controls, sweepControls);
     sweep->wire();
     master->onListComplete = [this] { sweep->start(); };
-    master->onListEmptied = [this] { sweep->stop(); };
+    master->onListEmptied = [this] {
+        sweep->stop();
+        playerSurvey.clear();
+        findPlayer->listEmptied();
+    };
     master->onListGrew = [this] { sweep->more(); };
     master->onOutcome = [this] { sweep->showCount(); };
+
+    findPlayer.emplace(records, playerSurvey);
+    findPlayer->wire();
+    // Player replies come on the sweep's socket too: they go to the survey.
+    udpping.onDataReceived = [this, info = std::move(udpping.onDataReceived)](
+                                 std::string_view bytes, const std::string& fromHost,
+                                 std::uint16_t fromPort) {
+        if (!playerSurvey.takeDatagram(bytes, fromHost, fromPort)) {
+            info(bytes, fromHost, fromPort);
+        }
+    };
+    playerSurvey.onPlayers = [this](const query::SurveyTarget& target,
+                                    const std::vector<query::ListedPlayer>& players) {
+        findPlayer->playersArrived(target, players);
+        if (onPlayersSeen) {
+            onPlayersSeen(target, players);
+        }
+    };
+    playerSurvey.onSilent = [this](const query::SurveyTarget& target) {
+        findPlayer->serverSilent(target);
+    };
+    sweep->onStored = [this, &records](int slot) {
+        const query::ServerEntry& entry = records.serverList[static_cast<std::size_t>(slot)];
+        if (entry.numplayers > 0 && lookForPlayers && lookForPlayers()) {
+            playerSurvey.ask(surveyTarget(entry, slot));
+        }
+    };
 }
 
 void ServerList::applySettings(const cfg::SettingsBlock& settings, std::uint16_t localPort) {
@@ -35,6 +66,7 @@ void ServerList::applySettings(const cfg::SettingsBlock& settings, std::uint16_t
     pingtimer.setInterval(settings.PingInterval > 0 ? settings.PingInterval
                                                     : tk::Timer::kEveryPass);
     (void)udpping.setLocalPort(localPort);
+    playerSurvey.setPace(settings.PingInterval);
 }
 
 } // namespace serverlist

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "query/PlayerSurvey.h"
 #include "query/Records.h"
+#include "serverlist/FindPlayer.h"
 #include "serverlist/MasterClient.h"
 #include "serverlist/MasterFile.h"
 #include "serverlist/PingSweep.h"
@@ -12,7 +14,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace cfg {
 struct SettingsBlock;
@@ -47,6 +51,16 @@ public:
     std::optional<MasterClient> master;
     // The ping sweep, from wire() on.
     std::optional<PingSweep> sweep;
+    // Asks listed servers for their players through the sweep's socket, at
+    // its pace: for Find player, and while lookForPlayers() says so, every
+    // server with players that the sweep stores.
+    query::PlayerSurvey playerSurvey;
+    // Find player, from wire() on.
+    std::optional<TFindPlayer> findPlayer;
+    std::function<bool()> lookForPlayers;
+    // Every whole reply of the survey, whoever asked.
+    std::function<void(const query::SurveyTarget&, const std::vector<query::ListedPlayer>&)>
+        onPlayersSeen;
 
 private:
     tk::Platform& m_platform;

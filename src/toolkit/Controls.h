@@ -357,17 +357,37 @@ public:
     void setHint(std::string h) { m_hint.set(std::move(h), changed); }
     [[nodiscard]] bool visible() const { return m_visible.get(); }
     void setVisible(bool v) { m_visible.set(v, changed); }
-    // A short notice beside the icon (title, text); where the desktop shows
-    // no tray, nothing.
-    void showMessage(const std::string& title, const std::string& text) const {
-        messageShown.notify(title, text);
-    }
     Signal<> changed;
-    Signal<const std::string&, const std::string&> messageShown;
+
+    // A notification beside the icon: the backend shows it when the desktop
+    // can. A click on it runs `onClick`, the one of this notification: a
+    // later notice without one makes a click do nothing.
+    void showMessage(std::string title, std::string text, std::function<void()> onClick = {}) {
+        m_messageTitle = std::move(title);
+        m_messageText = std::move(text);
+        m_messageClicked = std::move(onClick);
+        ++m_messages;
+        messageShown.notify();
+    }
+    [[nodiscard]] const std::string& messageTitle() const { return m_messageTitle; }
+    [[nodiscard]] const std::string& messageText() const { return m_messageText; }
+    // Notifications shown since start.
+    [[nodiscard]] int messages() const { return m_messages; }
+    // Called by the backend when the user clicks the notification.
+    void messageClick() {
+        if (m_messageClicked) {
+            m_messageClicked();
+        }
+    }
+    Signal<> messageShown;
 
 private:
     Property<std::string> m_hint;
     Property<bool> m_visible{false};
+    std::string m_messageTitle;
+    std::string m_messageText;
+    std::function<void()> m_messageClicked;
+    int m_messages = 0;
 };
 
 // Reports whether this machine has a network connection.

@@ -56,9 +56,8 @@ TEST(DiscordWiring, TheWarsMapsGoToTheArchiveAndToDiscord) {
     w.prepare("[Reporter]\r\nDiscordWebhook=" + std::string(kWebhook) + "\r\n");
     auto& m = w.start();
     std::vector<std::string> tray;
-    m.trayicon.messageShown.connect([&](const std::string& title, const std::string& text) {
-        tray.push_back(title + ": " + text);
-    });
+    m.trayicon.messageShown.connect(
+        [&] { tray.push_back(m.trayicon.messageTitle() + ": " + m.trayicon.messageText()); });
     const war::WarNight night = testing_war::nightOf({testing_war::threeMaps()[0]});
     m.warRecorder.onWarStopped(night);
     EXPECT_EQ(m.warGraphs.archive().saved().maps.size(), 1u); // archived

@@ -247,8 +247,8 @@ def check(app, popups):
         table = showing_table(frame, "Server")
         if table is not None:
             check_context_menu(table, popups, caption)
-    if len(seen) != 12:
-        fail("expected 12 toolbar buttons, found %d" % len(seen))
+    if len(seen) != 13:
+        fail("expected 13 toolbar buttons, found %d" % len(seen))
 
     # The server count reads as a label.
     counts = [n for n in descendants(frame) if n.name == "No servers found yet"]

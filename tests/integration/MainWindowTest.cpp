@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, EveryCommandOfTheToolbarsAndMenusIsNamedAndReachable) {
     start(false);
     ASSERT_FALSE(HasFatalFailure());
     const QList<QToolBar*> bars = m_window->findChildren<QToolBar*>();
-    EXPECT_EQ(bars.size(), 3);
+    EXPECT_EQ(bars.size(), 4);
     int buttons = 0;
     for (QToolBar* bar : bars) {
         for (QToolButton* button : bar->findChildren<QToolButton*>()) {
@@ -251,7 +251,8 @@ TEST_F(MainWindowTest, EveryCommandOfTheToolbarsAndMenusIsNamedAndReachable) {
             EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
         }
     }
-    EXPECT_EQ(buttons, 5 + 4 + 3); // ToolBar1, the favourites' and the servers' toolbars
+    // ToolBar1, the favourites', the servers' and the buddies' toolbars
+    EXPECT_EQ(buttons, 5 + 4 + 4 + 2);
 
     const QList<QMenu*> menus = m_window->findChildren<QMenu*>();
     int entries = 0;

@@ -38,6 +38,29 @@ TEST(ManyServers, SeededSpreadOfLatenciesWithinTheRange) {
     EXPECT_FALSE(std::ranges::equal(servers, other, {}, latencyOf, latencyOf));
 }
 
+TEST(ManyServers, EmptyShareIsSpreadEvenlyAndTheRestHavePlayers) {
+    struct Case {
+        int count;
+        int percent;
+        int empty;
+    };
+    for (const Case c : {Case{4000, 50, 2000}, Case{10, 0, 0}, Case{10, 100, 10}, Case{7, 50, 3}}) {
+        const ManyOptions options = parseManyOptions("count=" + std::to_string(c.count) +
+                                                     ",empty=" + std::to_string(c.percent));
+        const std::vector<ServerOptions> servers = manyServers(options, options.count);
+        const auto empty =
+            std::ranges::count_if(servers, [](const ServerOptions& s) { return s.players == 0; });
+        EXPECT_EQ(empty, c.empty) << c.count << " at " << c.percent << "%";
+        if (c.percent == 50 && c.count == 4000) {
+            // Every second one: no long runs of either kind.
+            for (std::size_t i = 0; i + 1 < servers.size(); ++i) {
+                EXPECT_NE(servers[i].players == 0, servers[i + 1].players == 0) << i;
+            }
+        }
+    }
+    EXPECT_THROW((void)parseManyOptions("count=10,empty=101"), ConfigError);
+}
+
 // 4000 servers in one process, one poll() thread; a sample of them is asked at once and every
 // one answers, after its own latency.
 TEST(ManyServers, FourThousandServersAnswerInfo) {

@@ -2,9 +2,13 @@
 #include "app/QueryMain.h"
 
 #include "app/FilterSettings.h"
+#include "serverlist/MasterAddress.h"
 #include "settings/SettingsFile.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -27,6 +31,34 @@ constexpr StoredWidths kStoredWidths[] = {{"TablePlayers", &TQueryMain::Rooster}
                                           {"TableAll", &TQueryMain::servertable},
                                           {"TableFav", &TQueryMain::favouritestable}};
 
+// A settings file from before the list of masters names one master only,
+// maybe a private one: it stays asked, ahead of the masters of the default
+// list, instead of being passed over for them.
+void keepOlderMaster(const tk::IniFile& file, cfg::SettingsBlock& settings) {
+    constexpr std::string_view kAbsent = "\x01";
+    if (file.readString("Settings", "Masterservers", std::string(kAbsent)) != kAbsent ||
+        settings.MasterserverURI.empty()) {
+        return;
+    }
+    std::vector<std::string> names{
+        serverlist::masterName(serverlist::splitMasterserverURI(settings.MasterserverURI.view()))};
+    for (const serverlist::MasterAddress& master :
+         serverlist::splitMasterList(settings.Masterservers.view())) {
+        std::string name = serverlist::masterName(master);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(std::move(name));
+        }
+    }
+    std::string list;
+    for (const std::string& name : names) {
+        if (list.size() + name.size() + 1 > decltype(settings.Masterservers)::kCapacity) {
+            break;
+        }
+        list += (list.empty() ? "" : ",") + name;
+    }
+    settings.Masterservers = list;
+}
+
 } // namespace
 
 void TQueryMain::FormCreate() {
@@ -36,6 +68,7 @@ void TQueryMain::FormCreate() {
         m_platform.showMessage("Error while reading INI-File!!!");
     }
     cfg::readSettings(m_settingsFile.document(), settings);
+    keepOlderMaster(m_settingsFile.document(), settings);
     for (const std::string& problem : m_secrets.load(settings)) {
         m_platform.showMessage(problem);
     }

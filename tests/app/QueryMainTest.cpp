@@ -564,3 +564,27 @@ TEST(QueryMain, ClosingDuringAWarArchivesTheMapBeingPlayed) {
 }
 
 } // namespace
+
+// A file written before the list of masters keeps its one master asked, first;
+// a file that has the list (even an empty one) is read as it stands.
+TEST(QueryMainSettings, AnOlderFilesMasterStaysAsked) {
+    struct Case {
+        std::string ini;
+        std::string masters;
+    };
+    const std::string defaults = cfg::kDefaultMasterServers;
+    const std::vector<Case> cases = {
+        {"[Settings]\r\nMasterserverURI=private.example.net:27900\r\n",
+         "private.example.net:27900," + defaults},
+        {"[Settings]\r\nMasterserverURI=master.333networks.com:28900\r\n", defaults},
+        {"[Settings]\r\nMasterserverURI=private.example.net:27900\r\nMasterservers=\r\n", ""},
+        {"[Settings]\r\nMasterserverURI=private.example.net:27900\r\n"
+         "Masterservers=a.example.net:28900\r\n",
+         "a.example.net:28900"},
+    };
+    for (const Case& c : cases) {
+        testing_app::MainWindow w;
+        w.prepare(c.ini);
+        EXPECT_EQ(w.start().settings.Masterservers.str(), c.masters) << c.ini;
+    }
+}

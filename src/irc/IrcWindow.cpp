@@ -149,7 +149,7 @@ void Tircform::reportHeldBack() {
     }
     m_heldBackShown = true;
     AddHistory("Reports held back: the server takes the lines of one report longer than " +
-               std::to_string(timeselect.position()) + " sec");
+               std::to_string(reporttimer.interval() / 1000) + " sec");
 }
 
 // --- Sending ----------------------------------------------------------------

@@ -361,6 +361,7 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
         EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
     }
     EXPECT_EQ(told, 1);
+    EXPECT_TRUE(historyHas("the lines of one report longer than 10 sec"));
 
     // At an interval the server's pace keeps up with, every tick reports.
     window.timeselect.setPosition(60);

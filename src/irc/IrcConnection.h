@@ -58,6 +58,10 @@ public:
     [[nodiscard]] const ServerSupport& support() const { return m_support; }
     [[nodiscard]] const std::string& nick() const { return m_registration.nick(); }
     [[nodiscard]] std::size_t queued() const { return m_queue.size(); }
+    // The mark of the last line send() queued, and whether that line (or
+    // any queued before it) still waits to leave.
+    [[nodiscard]] std::uint64_t lastQueued() const { return m_queue.pushed(); }
+    [[nodiscard]] bool waiting(std::uint64_t mark) const { return m_queue.holds(mark); }
 
     // Handlers.
     void ircLookup();

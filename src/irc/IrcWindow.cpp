@@ -81,7 +81,10 @@ void Tircform::wire() {
         statusbar.setPanelText(kStatePanel, text);
     };
     connection.onHistory = [this](const std::string& text) { AddHistory(text); };
-    connection.onConnected = [this] { reporttimer.setEnabled(true); };
+    connection.onConnected = [this] {
+        m_heldBackShown = false;
+        reporttimer.setEnabled(true);
+    };
     connection.onDisconnected = [this] {
         reporttimer.setEnabled(false);
         certificateOffered();
@@ -130,6 +133,23 @@ void Tircform::AddHistory(std::string line) {
 void Tircform::CountReport() {
     ++reportsCount;
     statusbar.setPanelText(kReportsPanel, std::to_string(reportsCount));
+}
+
+bool Tircform::reportWaiting() const {
+    return m_reportMark != 0 && connection.waiting(m_reportMark);
+}
+
+void Tircform::markReport() {
+    m_reportMark = connection.lastQueued();
+}
+
+void Tircform::reportHeldBack() {
+    if (m_heldBackShown) {
+        return;
+    }
+    m_heldBackShown = true;
+    AddHistory("Reports held back: the server takes the lines of one report longer than " +
+               std::to_string(reporttimer.interval() / 1000) + " sec");
 }
 
 // --- Sending ----------------------------------------------------------------
@@ -421,6 +441,7 @@ bool Tircform::FormCloseQuery() {
 void Tircform::timeselectChange() {
     reporttimer.setInterval(timeselect.position() * 1000);
     statusbar.setPanelText(kIntervalPanel, std::to_string(timeselect.position()) + " sec");
+    m_heldBackShown = false; // the new interval may be too short too: say so again
 }
 
 // --- TLS --------------------------------------------------------------------

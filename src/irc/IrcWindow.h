@@ -53,6 +53,13 @@ public:
     bool JoinExtraChannel(std::string_view name);
     // Counts a war report built and shows the count.
     void CountReport();
+    // The timed report: whether lines of the previous one still wait in the
+    // send queue, and marking the lines just said as the latest one.
+    [[nodiscard]] bool reportWaiting() const;
+    void markReport();
+    // A timed report was held back because the previous one still waits:
+    // says so in the history once per connection and report interval.
+    void reportHeldBack();
     void AddHistory(std::string line);
     [[nodiscard]] bool connected() const { return connection.connected(); }
     void setReporter(Reporter* reporter) { m_reporter = reporter; }
@@ -138,6 +145,9 @@ private:
     std::string m_saslAccount;
     std::string m_saslPassword;
     bool m_filling = false; // the program sets the boxes: no click
+
+    std::uint64_t m_reportMark = 0; // the last line of the last timed report
+    bool m_heldBackShown = false;   // the history told of held-back reports
 };
 
 } // namespace irc

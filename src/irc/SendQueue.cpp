@@ -22,12 +22,12 @@ bool SendQueue::push(std::string line) {
     if (m_lines.size() >= kMaxQueued) {
         return false;
     }
-    m_lines.push_back(std::move(line));
+    m_lines.push_back(Line{std::move(line), ++m_pushed});
     return true;
 }
 
 void SendQueue::pushFront(std::string line) {
-    m_lines.push_front(std::move(line));
+    m_lines.push_front(Line{std::move(line), 0});
 }
 
 std::uint32_t SendQueue::lead(std::uint32_t now) const {
@@ -42,9 +42,9 @@ std::vector<std::string> SendQueue::take(std::uint32_t now) {
     std::vector<std::string> out;
     while (!m_lines.empty() && lead(now) <= kMaxLeadMs) {
         const std::uint32_t start = lead(now) == 0 ? now : m_clock;
-        m_clock = start + costOf(m_lines.front());
+        m_clock = start + costOf(m_lines.front().text);
         m_clockSet = true;
-        out.push_back(std::move(m_lines.front()));
+        out.push_back(std::move(m_lines.front().text));
         m_lines.pop_front();
     }
     return out;
@@ -56,6 +56,16 @@ std::optional<std::uint32_t> SendQueue::waitMs(std::uint32_t now) const {
     }
     const std::uint32_t ahead = lead(now);
     return ahead <= kMaxLeadMs ? 0 : ahead - kMaxLeadMs;
+}
+
+bool SendQueue::holds(std::uint64_t mark) const {
+    // The first queued line that push() marked is the oldest one waiting.
+    for (const Line& line : m_lines) {
+        if (line.mark != 0) {
+            return line.mark <= mark;
+        }
+    }
+    return false;
 }
 
 void SendQueue::reset() {

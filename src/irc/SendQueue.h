@@ -29,6 +29,7 @@ public:
     static constexpr std::size_t kMaxQueued = 200;
 
     // Queues a line (with its line end). False when the queue is full.
+    // Every queued line gets the next mark (see pushed()).
     bool push(std::string line);
     // Queues a line ahead of all others (the answer to a server's PING).
     void pushFront(std::string line);
@@ -38,6 +39,14 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> waitMs(std::uint32_t now) const;
     // Drops the waiting lines and starts a new clock (a new connection).
     void reset();
+
+    // The mark of the last line push() queued; 0 before the first. Marks
+    // grow with every line and are not reused after reset().
+    [[nodiscard]] std::uint64_t pushed() const { return m_pushed; }
+    // A line push() queued with this mark or an earlier one still waits.
+    // Lines leave in the order push() queued them, so this is whether the
+    // line with this mark has not gone yet (or was dropped with the rest).
+    [[nodiscard]] bool holds(std::uint64_t mark) const;
 
     [[nodiscard]] std::size_t size() const { return m_lines.size(); }
     [[nodiscard]] bool empty() const { return m_lines.empty(); }
@@ -50,7 +59,13 @@ private:
     // How far the clock runs ahead of now; 0 when it is behind.
     [[nodiscard]] std::uint32_t lead(std::uint32_t now) const;
 
-    std::deque<std::string> m_lines;
+    struct Line {
+        std::string text;
+        std::uint64_t mark = 0; // 0: queued ahead of all others
+    };
+
+    std::deque<Line> m_lines;
+    std::uint64_t m_pushed = 0;
     std::uint32_t m_clock = 0;
     bool m_clockSet = false;
 };

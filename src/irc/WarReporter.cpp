@@ -107,9 +107,18 @@ void WarReporter::reporttimerTimer() {
     if (!m_window.connected() || !m_war->active) {
         return;
     }
+    // At a pace slower than the interval, reports would pile up in the send
+    // queue and reach the channels ever later. While the previous one still
+    // waits this tick is skipped; the baseline stays, so the next report's
+    // gains cover the time of the skipped one.
+    if (m_window.reportWaiting()) {
+        m_window.reportHeldBack();
+        return;
+    }
     for (const std::string& line : BuildWarReport()) {
         m_window.Say(line);
     }
+    m_window.markReport();
 }
 
 void WarReporter::AnswerNameQuery(const std::string& sender, const std::string& block) {

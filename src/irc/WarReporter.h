@@ -15,7 +15,8 @@ class Tircform;
 
 // The war reporter of the IRC window: keeps its copy of the war record,
 // builds the four-line war report, posts it at every tick of the report
-// timer and answers the commands, all through the window's Say and SayTo.
+// timer (unless the previous one still waits to be sent) and answers the
+// commands, all through the window's Say and SayTo.
 class WarReporter final : public Reporter {
 public:
     explicit WarReporter(Tircform& window);

@@ -95,6 +95,33 @@ TEST(SendQueue, AnswerFirstAndNoBacklogBeyondItsLimit) {
     EXPECT_EQ(queue.take(1001).size(), 4U);
 }
 
+TEST(SendQueue, MarksTellWhetherAQueuedLineHasLeft) {
+    SendQueue queue;
+    EXPECT_EQ(queue.pushed(), 0U);
+    EXPECT_FALSE(queue.holds(0));
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(queue.push(lineOf(40)));
+    }
+    const std::uint64_t fifth = queue.pushed() - 1;
+    EXPECT_EQ(queue.pushed(), 6U);
+    // Four leave in the burst: the fifth still waits, the second does not.
+    queue.pushFront("PONG :token\n"); // a line ahead of all others has no mark
+    EXPECT_EQ(queue.take(0).size(), 4U);
+    EXPECT_TRUE(queue.holds(fifth));
+    EXPECT_TRUE(queue.holds(queue.pushed()));
+    EXPECT_FALSE(queue.holds(2));
+    EXPECT_EQ(queue.take(4000).size(), 2U); // the fourth and the fifth
+    EXPECT_FALSE(queue.holds(fifth));
+    EXPECT_TRUE(queue.holds(queue.pushed()));
+    // Dropped with a new connection; marks go on from where they were.
+    queue.reset();
+    EXPECT_FALSE(queue.holds(6));
+    ASSERT_TRUE(queue.push(lineOf(40)));
+    EXPECT_EQ(queue.pushed(), 7U);
+    EXPECT_FALSE(queue.holds(6));
+    EXPECT_TRUE(queue.holds(7));
+}
+
 TEST(ReconnectSchedule, PausesGrowAndStayAtTwoMinutes) {
     irc::ReconnectSchedule schedule;
     std::vector<int> pauses;

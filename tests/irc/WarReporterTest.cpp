@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,6 +244,134 @@ TEST_F(WarReporterTest, TimedReportsGoToEveryChannelOnlyWhileConnectedWithAWar) 
     bot.reporttimerTimer();
     EXPECT_EQ(sent(), Lines{});
     EXPECT_EQ(window.reportsCount, 1);
+}
+
+// The total and the gain of one team in line 1 of a report ("(8 Frags [+5])").
+struct TeamFigures {
+    std::int64_t total = 0;
+    std::int64_t gain = 0;
+};
+
+TeamFigures redFigures(const std::string& line) {
+    const std::size_t open = line.find(" (");
+    const std::size_t bracket = line.find(" Frags [");
+    if (open == std::string::npos || bracket == std::string::npos) {
+        ADD_FAILURE() << "no figures in " << line;
+        return {};
+    }
+    std::string gain = line.substr(bracket + 8, line.find(']', bracket) - bracket - 8);
+    if (!gain.empty() && (gain.front() == '+' || gain.front() == ' ')) {
+        gain.erase(0, 1);
+    }
+    return {std::stoll(line.substr(open + 2, bracket - open - 2)), std::stoll(gain)};
+}
+
+// At the shortest interval with three channels a report of twelve lines
+// takes longer to leave than the interval: the ticks that find the previous
+// report still waiting are held back instead of piling reports up.
+TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPiledUp) {
+    WarBuilder w;
+    std::int32_t red = 0;
+    w.sample(red, 0).player("Ann", 0, 1, 40).player("Bob", 1, 2, 50);
+    take(w);
+    connectQuietly();
+    ASSERT_TRUE(window.JoinExtraChannel("#second"));
+    ASSERT_TRUE(window.JoinExtraChannel("#third"));
+    (void)sent();
+    const Lines channels{"#main", "#second", "#third"};
+    window.reportsCount = 0;
+    window.timeselect.setPosition(10);
+    window.reporttimer.setEnabled(true);
+
+    std::size_t mostQueued = 0;
+    bool asked = false;
+    for (int ms = 500; ms <= 10 * 60 * 1000; ms += 500) {
+        platform.clock.advance(500);
+        if (ms % 2000 == 0) {
+            w.sample(++red, 0); // the war goes on between and during reports
+            take(w);
+        }
+        if (ms % 60000 == 0) {
+            receive(":srv PONG srv :skarvell\r\n"); // a link that is alive
+        }
+        // Halfway, while a report is on its way, somebody asks for one.
+        if (!asked && ms >= 5 * 60 * 1000 && window.reportWaiting()) {
+            receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
+            asked = true;
+        }
+        mostQueued = std::max(mostQueued, window.connection.queued());
+    }
+    window.reporttimer.setEnabled(false);
+    ASSERT_TRUE(asked) << "no report was ever on its way";
+    const Lines lines = sent();
+
+    // No more than one report and the command's answer ever waited.
+    EXPECT_LE(mostQueued, 4 * channels.size() + 4);
+    // Each report arrives whole: its four lines, each to every channel in
+    // turn, never mixed with another report.
+    Lines firstLines; // line 1 of every report, channel or private, as sent
+    Lines answer;
+    for (std::size_t i = 0; i < lines.size();) {
+        if (lines[i].rfind("PRIVMSG Bob : ", 0) == 0) {
+            answer.push_back(lines[i].substr(14));
+            if (answer.size() == 1) {
+                firstLines.push_back(answer[0]);
+            }
+            ++i;
+            continue;
+        }
+        ASSERT_LE(i + 4 * channels.size(), lines.size()) << "a report cut short at " << i;
+        const std::string head = "PRIVMSG " + channels[0] + " : ";
+        ASSERT_EQ(lines[i].rfind(head, 0), 0U) << lines[i];
+        firstLines.push_back(lines[i].substr(head.size()));
+        const std::string starts[] = {"", "Current map is ", c("4Red players are "),
+                                      c("2Blue players are ")};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string text = lines[i].substr(head.size());
+            ASSERT_EQ(text.rfind(starts[k], 0), 0U) << "line " << k + 1 << ": " << text;
+            for (const std::string& channel : channels) {
+                ASSERT_EQ(lines[i], "PRIVMSG " + channel + " : " + text) << i;
+                ++i;
+            }
+        }
+    }
+    // The answer to !uwar: whole, not dropped.
+    ASSERT_EQ(answer.size(), 4U) << ::testing::PrintToString(lines);
+    EXPECT_EQ(answer[1].rfind("Current map is ", 0), 0U);
+
+    // Held-back ticks built nothing; the reports that went still came
+    // several times a minute.
+    const auto reports = static_cast<int>(firstLines.size());
+    EXPECT_EQ(window.reportsCount, reports);
+    EXPECT_GE(reports, 15);
+    EXPECT_LT(reports, 50);
+    // The gains of every report cover the whole time since the one before,
+    // held-back ticks included: together they are the war's whole gain.
+    std::int64_t previous = 0;
+    for (const std::string& line : firstLines) {
+        const TeamFigures red = redFigures(line);
+        EXPECT_EQ(red.gain, red.total - previous) << line;
+        previous = red.total;
+    }
+    EXPECT_GT(previous, 250);
+    // The history says it once, and drops nothing.
+    int told = 0;
+    for (const std::string& line : window.IRCHistory.lines()) {
+        told += line.find("Reports held back") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(historyHas("the lines of one report longer than 10 sec"));
+
+    // At an interval the server's pace keeps up with, every tick reports.
+    window.timeselect.setPosition(60);
+    window.reporttimer.setEnabled(true);
+    for (int minute = 0; minute < 5; ++minute) {
+        platform.clock.advance(60000);
+        receive(":srv PONG srv :skarvell\r\n");
+    }
+    EXPECT_EQ(window.reportsCount, reports + 5);
+    EXPECT_FALSE(historyHas("longer than 60 sec"));
 }
 
 TEST_F(WarReporterTest, UwarAnswersTheSenderWithTheReportOrTheSorryText) {

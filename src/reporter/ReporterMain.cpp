@@ -5,10 +5,15 @@
 #include "headless/HeadlessPlatform.h"
 #include "headless/LogLine.h"
 #include "headless/TerminationSignals.h"
+#include "headless/ZeroPages.h"
 #include "reporter/ReporterOptions.h"
 #include "reporter/ReporterService.h"
 
 #include <QCoreApplication>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <iostream>
 #include <string>
@@ -32,6 +37,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+#if defined(__GLIBC__)
+    // One malloc arena for all threads: the reporter's few threads allocate
+    // little, and every further arena keeps pages of its own.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramName));
     const auto log = [](std::string_view text) { headless::logLine(text); };
@@ -48,6 +58,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     headless::logLine(std::string(kProgramName) + " started (" + app::kVersionText + ")");
+    // The table of the master server's list is never filled here (there is no
+    // master query): 1.5 MB of zeros that need not stay resident.
+    static_cast<void>(
+        headless::releaseZeroPages(&main.records.serverList, sizeof(main.records.serverList)));
 
     gui::TerminationSignals termination;
     QObject::connect(&termination, &gui::TerminationSignals::terminationRequested, &application,

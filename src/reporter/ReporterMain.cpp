@@ -11,10 +11,6 @@
 
 #include <QCoreApplication>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -37,11 +33,6 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-#if defined(__GLIBC__)
-    // One malloc arena for all threads: the reporter's few threads allocate
-    // little, and every further arena keeps pages of its own.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramName));
     const auto log = [](std::string_view text) { headless::logLine(text); };

@@ -5,33 +5,53 @@
 
 namespace gui {
 
-QtTcpDriver::QtTcpDriver(tk::TcpClientSocket& socket) : m_owner(socket) {
-    QObject::connect(&m_socket, &QAbstractSocket::stateChanged, &m_socket,
-                     [this](QAbstractSocket::SocketState s) { stateChanged(s); });
-    QObject::connect(&m_socket, &QAbstractSocket::connected, &m_socket, [this] {
-        // With TLS the connection stands only after the handshake.
-        if (!m_quiet && !m_tls.enabled) {
-            m_owner.notifyConnected();
-        }
-    });
-    QObject::connect(&m_socket, &QSslSocket::encrypted, &m_socket, [this] {
-        if (!m_quiet) {
-            m_owner.notifyConnected();
-        }
-    });
-    QObject::connect(&m_socket, &QSslSocket::sslErrors, &m_socket,
-                     [this](const QList<QSslError>& errors) { checkCertificate(errors); });
-    QObject::connect(&m_socket, &QIODevice::readyRead, &m_socket, [this] { readAvailable(); });
-    QObject::connect(&m_socket, &QAbstractSocket::disconnected, &m_socket,
-                     [this] { disconnected(); });
-    QObject::connect(&m_socket, &QAbstractSocket::errorOccurred, &m_socket,
-                     [this](QAbstractSocket::SocketError e) { failed(e); });
-}
+QtTcpDriver::QtTcpDriver(tk::TcpClientSocket& socket) : m_owner(socket) {}
 
 QtTcpDriver::~QtTcpDriver() {
-    // Nothing may reach the core object that is being destroyed.
-    QObject::disconnect(&m_socket, nullptr, nullptr, nullptr);
-    m_socket.abort();
+    if (m_socket) {
+        // Nothing may reach the core object that is being destroyed.
+        QObject::disconnect(m_socket.get(), nullptr, nullptr, nullptr);
+        m_socket->abort();
+    }
+}
+
+void QtTcpDriver::makeSocket(bool tls) {
+    if (m_socket && m_socketTls == tls) {
+        return;
+    }
+    if (m_socket) {
+        QTcpSocket* old = m_socket.release();
+        QObject::disconnect(old, nullptr, nullptr, nullptr);
+        old->abort();
+        old->deleteLater();
+    }
+    m_socketTls = tls;
+    if (tls) {
+        auto ssl = std::make_unique<QSslSocket>();
+        QObject::connect(ssl.get(), &QSslSocket::encrypted, ssl.get(), [this] {
+            if (!m_quiet) {
+                m_owner.notifyConnected();
+            }
+        });
+        QObject::connect(ssl.get(), &QSslSocket::sslErrors, ssl.get(),
+                         [this](const QList<QSslError>& errors) { checkCertificate(errors); });
+        m_socket = std::move(ssl);
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+    }
+    QTcpSocket* s = m_socket.get();
+    QObject::connect(s, &QAbstractSocket::stateChanged, s,
+                     [this](QAbstractSocket::SocketState state) { stateChanged(state); });
+    QObject::connect(s, &QAbstractSocket::connected, s, [this] {
+        // With TLS the connection stands only after the handshake.
+        if (!m_quiet && !m_socketTls) {
+            m_owner.notifyConnected();
+        }
+    });
+    QObject::connect(s, &QIODevice::readyRead, s, [this] { readAvailable(); });
+    QObject::connect(s, &QAbstractSocket::disconnected, s, [this] { disconnected(); });
+    QObject::connect(s, &QAbstractSocket::errorOccurred, s,
+                     [this](QAbstractSocket::SocketError e) { failed(e); });
 }
 
 std::string QtTcpDriver::fingerprintOf(const QSslCertificate& certificate) {
@@ -40,13 +60,16 @@ std::string QtTcpDriver::fingerprintOf(const QSslCertificate& certificate) {
 
 void QtTcpDriver::open(const std::string& host, std::uint16_t port) {
     m_quiet = true;
-    m_socket.abort();
+    if (m_socket) {
+        m_socket->abort();
+    }
     m_quiet = false;
     m_rejectedReason.clear();
     m_rejectedFingerprint.clear();
     const QString name = QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size()));
     if (!m_tls.enabled) {
-        m_socket.connectToHost(name, port);
+        makeSocket(false);
+        m_socket->connectToHost(name, port);
         return;
     }
     if (!QSslSocket::supportsSsl()) {
@@ -54,23 +77,28 @@ void QtTcpDriver::open(const std::string& host, std::uint16_t port) {
         m_owner.notifyError("TLS is not available on this system");
         return;
     }
-    m_socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_socket.connectToHostEncrypted(name, port);
+    makeSocket(true);
+    auto& ssl = static_cast<QSslSocket&>(*m_socket);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl.connectToHostEncrypted(name, port);
 }
 
 bool QtTcpDriver::send(std::string_view bytes) {
-    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
         return false;
     }
-    return m_socket.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+    return m_socket->write(bytes.data(), static_cast<qint64>(bytes.size())) ==
            static_cast<qint64>(bytes.size());
 }
 
 void QtTcpDriver::close() {
+    if (!m_socket) {
+        return;
+    }
     m_quiet = true;
     // What was written last (a QUIT) goes out before the socket closes.
-    m_socket.flush();
-    m_socket.abort();
+    m_socket->flush();
+    m_socket->abort();
     m_quiet = false;
 }
 
@@ -78,9 +106,10 @@ void QtTcpDriver::checkCertificate(const QList<QSslError>& errors) {
     if (m_quiet || errors.isEmpty()) {
         return;
     }
-    const std::string fingerprint = fingerprintOf(m_socket.peerCertificate());
+    auto& ssl = static_cast<QSslSocket&>(*m_socket);
+    const std::string fingerprint = fingerprintOf(ssl.peerCertificate());
     if (!m_tls.acceptedFingerprint.empty() && fingerprint == m_tls.acceptedFingerprint) {
-        m_socket.ignoreSslErrors(errors);
+        ssl.ignoreSslErrors(errors);
         return;
     }
     // Not ignored, the errors fail the handshake; failed() reports them.
@@ -107,7 +136,7 @@ void QtTcpDriver::readAvailable() {
     if (m_quiet) {
         return;
     }
-    const QByteArray data = m_socket.readAll();
+    const QByteArray data = m_socket->readAll();
     if (!data.isEmpty()) {
         m_owner.notifyRead(
             std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
@@ -133,7 +162,7 @@ void QtTcpDriver::failed(QAbstractSocket::SocketError error) {
         m_owner.notifyCertificateRejected(m_rejectedReason, m_rejectedFingerprint);
         return;
     }
-    m_owner.notifyError(m_socket.errorString().toStdString());
+    m_owner.notifyError(m_socket->errorString().toStdString());
 }
 
 } // namespace gui

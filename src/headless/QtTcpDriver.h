@@ -4,12 +4,16 @@
 
 #include <QSslSocket>
 
+#include <memory>
 #include <string>
 
 namespace gui {
 
-// A core TCP client on a QSslSocket, in plain text or with TLS. Every step of
-// the connection comes back to the core as an event: lookup, connecting,
+// A core TCP client, in plain text on a QTcpSocket or with TLS on a
+// QSslSocket. The socket is made when the connection is opened, of the kind
+// asked for: a program that never speaks TLS never loads the TLS backend and
+// OpenSSL (4 MB resident), one that never connects makes no socket. Every step
+// of the connection comes back to the core as an event: lookup, connecting,
 // connected (after the TLS handshake, when there is one), data, disconnect,
 // error. A certificate that fails the check is refused unless its SHA-256
 // fingerprint is the accepted one.
@@ -30,6 +34,10 @@ public:
     [[nodiscard]] static std::string fingerprintOf(const QSslCertificate& certificate);
 
 private:
+    // The socket for the next connection: the one there is when it is of the
+    // kind asked for, else a new one (the old one goes at the next turn of the
+    // event loop, as open() may be called from one of its own signals).
+    void makeSocket(bool tls);
     void stateChanged(QAbstractSocket::SocketState state);
     void readAvailable();
     void disconnected();
@@ -37,7 +45,9 @@ private:
     void checkCertificate(const QList<QSslError>& errors);
 
     tk::TcpClientSocket& m_owner;
-    QSslSocket m_socket;
+    std::unique_ptr<QTcpSocket> m_socket;
+    // m_socket is a QSslSocket.
+    bool m_socketTls = false;
     tk::TlsOptions m_tls;
     // The certificate refused in this handshake, and why.
     std::string m_rejectedReason;

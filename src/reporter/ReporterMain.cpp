@@ -5,6 +5,7 @@
 #include "headless/HeadlessPlatform.h"
 #include "headless/LogLine.h"
 #include "headless/TerminationSignals.h"
+#include "headless/ZeroPages.h"
 #include "reporter/ReporterOptions.h"
 #include "reporter/ReporterService.h"
 
@@ -48,6 +49,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     headless::logLine(std::string(kProgramName) + " started (" + app::kVersionText + ")");
+    // The table of the master server's list is never filled here (there is no
+    // master query): 1.5 MB of zeros that need not stay resident.
+    static_cast<void>(
+        headless::releaseZeroPages(&main.records.serverList, sizeof(main.records.serverList)));
 
     gui::TerminationSignals termination;
     QObject::connect(&termination, &gui::TerminationSignals::terminationRequested, &application,

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,16 @@ TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {
         40000))
         << readLog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("Registered as SkarBot"); }, 1000)) << log;
+    // Over plain text neither the TLS backend nor OpenSSL is loaded.
+    {
+        std::ifstream maps("/proc/" + std::to_string(reporter.processId()) + "/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                                 std::istreambuf_iterator<char>());
+        ASSERT_NE(mapped.find("libQt6Network"), std::string::npos);
+        EXPECT_EQ(mapped.find("libssl"), std::string::npos);
+        EXPECT_EQ(mapped.find("libcrypto"), std::string::npos);
+        EXPECT_EQ(mapped.find("opensslbackend"), std::string::npos);
+    }
 
     // SIGTERM in the middle of a map.
     QElapsedTimer clock;

@@ -90,7 +90,9 @@ SecretKeeper::Saved SecretKeeper::save(const SettingsBlock& settings, tk::IniFil
         }
         m_unread.erase(key);
         const auto known = m_stored.find(key);
-        if (known == m_stored.end() || known->second != value) {
+        // Nothing is removed that the keyring was never known to hold.
+        const bool change = known == m_stored.end() ? !value.empty() : known->second != value;
+        if (change) {
             const tk::SecretOutcome outcome =
                 value.empty() ? m_store->remove(key) : m_store->write(key, value);
             if (!outcome.ok) {

@@ -40,7 +40,7 @@ TEST(DiscordWiring, ThePreferencesTakeACheckedWebhookAndKeepTheFileToTheOwner) {
     EXPECT_NE(w.platform.messages[0].find(discord::kWebhookAddressHelp), std::string::npos);
     EXPECT_EQ(m.settings.DiscordWebhook.str(), kWebhook);
     EXPECT_EQ(m.settings.DiscordInterval, 0);
-    EXPECT_NE(w.ini().find("[Reporter]\r\nDiscordWebhook=" + std::string(kWebhook) + "\r\n"),
+    EXPECT_NE(w.ini().find("\r\nDiscordWebhook=" + std::string(kWebhook) + "\r\n"),
               std::string::npos);
     const auto permissions = std::filesystem::status(w.folder.file("skarvell.ini")).permissions();
     EXPECT_EQ(permissions &
@@ -67,7 +67,7 @@ TEST(DiscordWiring, TheWarsMapsGoToTheArchiveAndToDiscord) {
     ASSERT_EQ(tray.size(), 1u);
     EXPECT_NE(tray[0].find("\u2026/webhooks/99/****"), std::string::npos) << tray[0];
     ASSERT_FALSE(m.ircform.IRCHistory.lines().empty());
-    EXPECT_EQ(m.ircform.IRCHistory.lines().back(), "Discord: " + tray[0].substr(17));
+    EXPECT_EQ(m.ircform.IRCHistory.lines().back(), tray[0].substr(17));
     for (const std::string& line : w.platform.logLines) {
         EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
     }

@@ -174,9 +174,12 @@ TEST(SettingsSecrets, APasswordTheKeyringCannotGiveIsNotClearedThereBySaving) {
     keyring.refuseReadsWith = "Cancelled by the user";
     SecretKeeper keeper(&keyring);
     SettingsBlock s;
+    // One line for each secret the keyring could not give.
     EXPECT_EQ(keeper.load(s),
-              std::vector<std::string>{"The SASL password could not be read from the desktop's "
-                                       "keyring (Cancelled by the user)."});
+              (std::vector<std::string>{"The SASL password could not be read from the desktop's "
+                                        "keyring (Cancelled by the user).",
+                                        "The Discord webhook address could not be read from the "
+                                        "desktop's keyring (Cancelled by the user)."}));
     EXPECT_EQ(s.SaslPassword.str(), "");
     tk::IniFile ini = written(s);
     const SecretKeeper::Saved saved = keeper.save(s, ini);

@@ -491,6 +491,29 @@ TEST(Preferences, ConfirmingStoresWritesAndPutsEverySettingIntoEffect) {
     EXPECT_TRUE(spreeColumn);
 }
 
+// Settings the dialog does not show (the filter bars, the automatic war, the
+// reporter's keys) come through a confirmed dialog unchanged.
+TEST(Preferences, ConfirmingKeepsTheSettingsTheDialogDoesNotShow) {
+    MainWindow w;
+    auto& m = w.start();
+    m.settings.ServerFilterText = "lab -duel";
+    m.settings.FavFilterHideFull = true;
+    m.settings.AutoWar = true;
+    m.settings.AutoWarMinPlayers = 4;
+    m.settings.Operators = "Ragnar!*@sk.example.net";
+    m.settings.Watch = "ut.example.net:7777";
+    w.answer(tk::ModalResult::Ok, editSome);
+    m.actPreferences.execute();
+    EXPECT_EQ(m.settings.QueryInterval, 7); // the dialog's own edit took
+    EXPECT_EQ(m.settings.ServerFilterText.str(), "lab -duel");
+    EXPECT_TRUE(m.settings.FavFilterHideFull);
+    EXPECT_TRUE(m.settings.AutoWar);
+    EXPECT_EQ(m.settings.AutoWarMinPlayers, 4);
+    EXPECT_EQ(m.settings.Operators.str(), "Ragnar!*@sk.example.net");
+    EXPECT_EQ(m.settings.Watch.str(), "ut.example.net:7777");
+    EXPECT_NE(w.ini().find("ServerFilterText=lab -duel\r\n"), std::string::npos);
+}
+
 // Enter saves from the box the user is typing in: it was never left, and its
 // check runs before anything is stored.
 TEST(Preferences, SavingRunsTheChecksOfBoxesThatWereNeverLeft) {

@@ -30,7 +30,7 @@ struct Rig : fuzzrig::MasterClientRig {
     }
     void receive(std::string_view chunk) {
         socket.notifyRead(chunk);
-        fuzzcheck::check(master.masterReply.size() <= MasterClient::kMaxReplyBytes,
+        fuzzcheck::check(master.masterReply().size() <= MasterClient::kMaxReplyBytes,
                          "the reply held stays within its bound");
     }
 };

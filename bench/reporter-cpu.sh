@@ -11,13 +11,14 @@
 #
 # BUILD_DIR holds the targets skarvell-reporter and utlab. Environment:
 # WINDOW (seconds measured, default 600), PORT (the lab server's game port,
-# default 7777), IRC_PORT (ngircd's port, default 16667), UTLAB (the utlab program, if not
-# under BUILD_DIR).
+# default 7777), IRC_PORT (ngircd's port, default 16667), WEBHOOK_PORT (the lab's Discord-like
+# webhook, default 28951), UTLAB (the utlab program, if not under BUILD_DIR).
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR}
 window=${WINDOW:-600}
 port=${PORT:-7777}
+webhook_port=${WEBHOOK_PORT:-28951}
 irc_port=${IRC_PORT:-16667}
 settle=10
 
@@ -46,8 +47,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The lab server: 32 players that play, come and go, in real time.
+# The lab server: 32 players that play, come and go, in real time; and a
+# webhook that takes the Discord reports.
 "$utlab" --server "name=Big,port=$port,players=32,maxplayers=32,version=469,gametype=CTFGame,longnames=1,live=1" \
+    --webhook "port=$webhook_port,log=$work/webhook.log" \
     >"$work/utlab.out" 2>"$work/utlab.err" &
 lab_pid=$!
 for _ in $(seq 100); do
@@ -76,8 +79,8 @@ irc_pid=$!
 sleep 1
 
 mkdir -p "$work/state/www"
-printf '[Settings]\r\nFirstRun=0\r\nQueryInterval=1\r\n[Web-Server]\r\nAutoSaveStats=1\r\nSaveStatsInterval=60\r\nSaveTo=%s\r\n[IRC]\r\nserver=127.0.0.1\r\nport=%s\r\nchannel=#bench\r\nnickname=BenchBot\r\n[Reporter]\r\nWatch=127.0.0.1:%s\r\nAutoWar=1\r\nReportInterval=60\r\n' \
-    "$work/state/www" "$irc_port" "$port" >"$work/state/skarvell.ini"
+printf '[Settings]\r\nFirstRun=0\r\nQueryInterval=1\r\n[Web-Server]\r\nAutoSaveStats=1\r\nSaveStatsInterval=60\r\nSaveTo=%s\r\n[IRC]\r\nserver=127.0.0.1\r\nport=%s\r\nchannel=#bench\r\nnickname=BenchBot\r\n[Reporter]\r\nWatch=127.0.0.1:%s\r\nAutoWar=1\r\nReportInterval=60\r\nDiscordWebhook=http://127.0.0.1:%s/api/webhooks/1/bench\r\nDiscordInterval=1\r\n' \
+    "$work/state/www" "$irc_port" "$port" "$webhook_port" >"$work/state/skarvell.ini"
 
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
     "$reporter" --config "$work/state/skarvell.ini" 2>"$work/reporter.log" &
@@ -110,9 +113,10 @@ wait "$app_pid" || true
 stop1=$(date +%s.%N)
 app_pid=
 
-echo "window:    $(printf '%.0f' "$took") s, CLK_TCK $hz, 32 players live, a query every 2 s, IRC report every 60 s"
+echo "window:    $(printf '%.0f' "$took") s, CLK_TCK $hz, 32 players live, a query every 2 s, IRC report every 60 s, a Discord report every minute"
 echo "cpu:       ${cpu} % of one core ($((t1 - t0)) ticks)"
 echo "rss:       average $((rss_sum / (rss_n > 0 ? rss_n : 1))) KB, highest sampled ${rss_max} KB, peak (VmHWM) ${hwm} KB"
 echo "sigterm:   ended in $(awk -v a="$stop0" -v b="$stop1" 'BEGIN { printf "%.2f", b - a }') s"
 echo "log:       $(wc -l <"$work/reporter.log") lines; last: $(tail -1 "$work/reporter.log")"
+echo "webhook:   $( (grep -c . "$work/webhook.log" 2>/dev/null || true) | head -1) requests to the lab's webhook"
 [[ -s "$work/state/www/war.html" ]] && echo "war.html:  $(stat -c %s "$work/state/www/war.html") bytes" || echo "war.html:  missing"

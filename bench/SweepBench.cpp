@@ -142,8 +142,9 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
     std::ofstream(path, std::ios::binary)
         << "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nqryMasterOnStartup=0\r\n"
         << "LoadListOnStartup=0\r\nqryFavsOnStartup=0\r\nPingInterval=" << interval
-        << "\r\nPorts=" << benchlab::freePorts("bench_sweep", 21000) << "\r\nMasterserverURI=127.0.0.1:" << masterPort
-        << "\r\nMasterservers=" << masters << "\r\n";
+        << "\r\nPorts=" << benchlab::freePorts("bench_sweep", 21000)
+        << "\r\nMasterserverURI=127.0.0.1:" << masterPort << "\r\nMasterservers=" << masters
+        << "\r\n";
 
     gui::QtPlatform platform(QStringLiteral("bench_sweep"));
     app::TQueryMain main(platform, path);

@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "OptionKeys.h"
+#include "OptionValues.h"
 #include "SectionKeys.h"
 
 #include <algorithm>
@@ -11,39 +12,20 @@ namespace utlab {
 
 namespace {
 
-// Calls apply(key, value) for each key=value pair of a comma-separated list.
-template <typename Apply>
-void forEachPair(std::string_view text, std::string_view flag, const Apply& apply) {
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        const std::string_view pair = trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (pair.empty()) {
-            continue;
-        }
-        const std::size_t equals = pair.find('=');
-        if (equals == std::string_view::npos) {
-            throw ConfigError("\"" + std::string(pair) + "\" in " + std::string(flag) +
-                              " is not key=value");
-        }
-        apply(trimmed(pair.substr(0, equals)), trimmed(pair.substr(equals + 1)));
-    }
-}
-
 enum class Section { Server, Master, Many, Webhook };
 
 } // namespace
 
 ServerOptions parseServerOptions(std::string_view text) {
     ServerOptions options;
-    forEachPair(text, "--server", [&](std::string_view key, std::string_view value) {
+    optionvalues::forEachPair(text, "--server", [&](std::string_view key, std::string_view value) {
         applyOption(options, key, value);
     });
     return options;
 }
 
 MasterOptions parseMasterOptions(std::string_view text, MasterOptions options) {
-    forEachPair(text, "--master", [&](std::string_view key, std::string_view value) {
+    optionvalues::forEachPair(text, "--master", [&](std::string_view key, std::string_view value) {
         applyMasterOption(options, key, value);
     });
     return options;
@@ -54,7 +36,7 @@ ManyOptions parseManyOptions(std::string_view text, ManyOptions options) {
         applyManyOption(options, "count", trimmed(text));
         return options;
     }
-    forEachPair(text, "--many", [&](std::string_view key, std::string_view value) {
+    optionvalues::forEachPair(text, "--many", [&](std::string_view key, std::string_view value) {
         applyManyOption(options, key, value);
     });
     return options;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ServerOptions.h"
+#include "Text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -15,6 +17,25 @@ namespace utlab::optionvalues {
                               std::string_view expected) {
     throw ConfigError("bad value \"" + std::string(value) + "\" for " + std::string(key) +
                       " (expected " + std::string(expected) + ")");
+}
+
+// Calls apply(key, value) for each key=value pair of a comma-separated list.
+template <typename Apply>
+void forEachPair(std::string_view text, std::string_view flag, const Apply& apply) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string_view pair = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (pair.empty()) {
+            continue;
+        }
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos) {
+            throw ConfigError("\"" + std::string(pair) + "\" in " + std::string(flag) +
+                              " is not key=value");
+        }
+        apply(trimmed(pair.substr(0, equals)), trimmed(pair.substr(equals + 1)));
+    }
 }
 
 template <typename T> T number(std::string_view key, std::string_view value) {

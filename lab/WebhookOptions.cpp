@@ -24,20 +24,9 @@ WebhookOptions parseWebhookOptions(std::string_view text, WebhookOptions options
         applyWebhookOption(options, "port", trimmed(text));
         return options;
     }
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        const std::string_view pair = trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (pair.empty()) {
-            continue;
-        }
-        const std::size_t equals = pair.find('=');
-        if (equals == std::string_view::npos) {
-            throw ConfigError("\"" + std::string(pair) + "\" in --webhook is not key=value");
-        }
-        applyWebhookOption(options, trimmed(pair.substr(0, equals)),
-                           trimmed(pair.substr(equals + 1)));
-    }
+    optionvalues::forEachPair(text, "--webhook", [&](std::string_view key, std::string_view value) {
+        applyWebhookOption(options, key, value);
+    });
     return options;
 }
 

@@ -64,6 +64,8 @@ struct SettingsBlock {
     // SASL PLAIN login; none while the account is empty.
     tk::FixedText<65> SaslAccount;   // 64 characters
     tk::FixedText<101> SaslPassword; // 100 characters
+    // SASL sends the password as it stands: only over TLS, unless this is set.
+    bool SaslWithoutTls = false;
     // [Settings]
     bool HostAutoUpdate = true;
     bool Spree = false;
@@ -82,6 +84,9 @@ struct SettingsBlock {
     // and ?, separated by spaces or commas.
     tk::FixedText<256> Operators;     // 255 characters
     std::int32_t ReportInterval = 60; // seconds between two IRC reports of the reporter service
+    // Whether anybody may take the reporter service into another channel
+    // with !unap (the desktop has its own check box for it).
+    bool AllowKidnap = false;
     // The Discord webhook the war reports go to; empty for none. A secret,
     // kept like the SASL password.
     tk::FixedText<256> DiscordWebhook; // 255 characters

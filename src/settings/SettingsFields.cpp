@@ -104,6 +104,7 @@ std::vector<SettingsField> buildFields() {
         text<&B::AcceptedCertificate>(kIrc, "AcceptedCertificate"),
         text<&B::SaslAccount>(kIrc, "SaslAccount"),
         text<&B::SaslPassword>(kIrc, "SaslPassword"),
+        flag<&B::SaslWithoutTls>(kIrc, "SaslWithoutTls"),
 
         text<&B::Watch>(kReporter, "Watch"),
         flag<&B::AutoWar>(kReporter, "AutoWar"),
@@ -112,6 +113,7 @@ std::vector<SettingsField> buildFields() {
         text<&B::AutoWarTeamB>(kReporter, "AutoWarTeamB"),
         text<&B::Operators>(kReporter, "Operators"),
         number<&B::ReportInterval>(kReporter, "ReportInterval"),
+        flag<&B::AllowKidnap>(kReporter, "AllowKidnap"),
         text<&B::DiscordWebhook>(kReporter, "DiscordWebhook"),
         number<&B::DiscordInterval>(kReporter, "DiscordInterval"),
         text<&B::ServerFilterText>(kFilters, "ServerFilterText"),

@@ -2,7 +2,7 @@
 // and runs the event loop until the main window has closed.
 
 #include "app/QueryMain.h"
-#include "headless/TerminationSignals.h"
+#include "qtcore/TerminationSignals.h"
 #include "qt/AboutDialog.h"
 #include "qt/ConnectionWatcher.h"
 #include "qt/FavouriteWindow.h"
@@ -58,8 +58,8 @@ int main(int argc, char* argv[]) {
     platform.registerDialog(main.serverList.findPlayer->form, findPlayer);
 
     gui::ConnectionWatcher connection(main.INetDetector1);
-    gui::TerminationSignals termination;
-    QObject::connect(&termination, &gui::TerminationSignals::terminationRequested, &window,
+    qtcore::TerminationSignals termination;
+    QObject::connect(&termination, &qtcore::TerminationSignals::terminationRequested, &window,
                      &QWidget::close);
     QObject::connect(&window, &gui::MainWindow::closed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -1,11 +1,11 @@
 #include "qt/QtPlatform.h"
 
-#include "headless/QtTcpDriver.h"
-#include "headless/QtTimerDriver.h"
-#include "headless/QtUdpDriver.h"
-#include "headless/TickCount.h"
+#include "qtcore/QtTcpDriver.h"
+#include "qtcore/QtTimerDriver.h"
+#include "qtcore/QtUdpDriver.h"
+#include "qtcore/TickCount.h"
 #include "qt/DisplayText.h"
-#include "headless/QtHttpDriver.h"
+#include "qtcore/QtHttpDriver.h"
 #include "qt/RegistryReader.h"
 
 #include "toolkit/Form.h"
@@ -34,23 +34,23 @@ void QtPlatform::registerDialog(const tk::Form& form, QDialog* dialog) {
 }
 
 std::uint32_t QtPlatform::tickCount() {
-    return tickCountOf(m_clock);
+    return qtcore::tickCountOf(m_clock);
 }
 
 std::unique_ptr<tk::TimerDriver> QtPlatform::createTimerDriver(tk::Timer& timer) {
-    return std::make_unique<QtTimerDriver>(timer);
+    return std::make_unique<qtcore::QtTimerDriver>(timer);
 }
 
 std::unique_ptr<tk::UdpDriver> QtPlatform::createUdpDriver(tk::UdpSocket& socket) {
-    return std::make_unique<QtUdpDriver>(socket);
+    return std::make_unique<qtcore::QtUdpDriver>(socket);
 }
 
 std::unique_ptr<tk::TcpDriver> QtPlatform::createTcpDriver(tk::TcpClientSocket& socket) {
-    return std::make_unique<QtTcpDriver>(socket);
+    return std::make_unique<qtcore::QtTcpDriver>(socket);
 }
 
 std::unique_ptr<tk::HttpDriver> QtPlatform::createHttpDriver(tk::HttpClient& client) {
-    return std::make_unique<QtHttpDriver>(client);
+    return std::make_unique<qtcore::QtHttpDriver>(client);
 }
 
 QWidget* QtPlatform::dialogParent() const {

@@ -2,10 +2,10 @@
 // models run on a QtCore event loop; dialogs become log lines.
 
 #include "app/QueryMain.h"
-#include "headless/HeadlessPlatform.h"
-#include "headless/LogLine.h"
-#include "headless/TerminationSignals.h"
-#include "headless/ZeroPages.h"
+#include "qtcore/HeadlessPlatform.h"
+#include "qtcore/LogLine.h"
+#include "qtcore/TerminationSignals.h"
+#include "qtcore/ZeroPages.h"
 #include "reporter/ReporterOptions.h"
 #include "reporter/ReporterService.h"
 
@@ -35,8 +35,8 @@ int main(int argc, char* argv[]) {
 
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramName));
-    const auto log = [](std::string_view text) { headless::logLine(text); };
-    headless::HeadlessPlatform platform(log);
+    const auto log = [](std::string_view text) { qtcore::logLine(text); };
+    qtcore::HeadlessPlatform platform(log);
     app::TQueryMain main(platform, parsed.options.config);
     reporter::ReporterService service(main, platform, log);
     service.onOnceDone = [](int exitCode, const std::string& report) {
@@ -45,17 +45,17 @@ int main(int argc, char* argv[]) {
     };
     const std::string problem = service.start(parsed.options);
     if (!problem.empty()) {
-        headless::logLine(std::string(kProgramName) + ": " + problem);
+        qtcore::logLine(std::string(kProgramName) + ": " + problem);
         return 1;
     }
-    headless::logLine(std::string(kProgramName) + " started (" + app::kVersionText + ")");
+    qtcore::logLine(std::string(kProgramName) + " started (" + app::kVersionText + ")");
     // The table of the master server's list is never filled here (there is no
     // master query): 1.5 MB of zeros that need not stay resident.
     static_cast<void>(
-        headless::releaseZeroPages(&main.records.serverList, sizeof(main.records.serverList)));
+        qtcore::releaseZeroPages(&main.records.serverList, sizeof(main.records.serverList)));
 
-    gui::TerminationSignals termination;
-    QObject::connect(&termination, &gui::TerminationSignals::terminationRequested, &application,
+    qtcore::TerminationSignals termination;
+    QObject::connect(&termination, &qtcore::TerminationSignals::terminationRequested, &application,
                      [&service] { service.stop([] { QCoreApplication::quit(); }); });
     return QCoreApplication::exec();
 }

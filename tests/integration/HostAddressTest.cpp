@@ -2,7 +2,7 @@
 // addresses at once, names through the system's resolver ("localhost" and a
 // name that cannot resolve). Datagrams go to 127.0.0.1 only.
 
-#include "headless/HostAddress.h"
+#include "qtcore/HostAddress.h"
 #include "qt/QtPlatform.h"
 
 #include "toolkit/UdpSocket.h"
@@ -21,7 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using State = gui::HostLookups::State;
+using State = qtcore::HostLookups::State;
 
 constexpr int kLookupDeadlineMs = 20000;
 const std::string kUnresolvable = "nonexistent.invalid";
@@ -40,7 +40,7 @@ protected:
 
     std::chrono::steady_clock::time_point m_now{std::chrono::hours(1)};
     std::vector<Report> m_reports;
-    gui::HostLookups m_lookups{
+    qtcore::HostLookups m_lookups{
         [this](const std::string& host, const std::optional<QHostAddress>& address) {
             m_reports.push_back({host, address});
         },
@@ -58,7 +58,7 @@ TEST_F(HostLookupsTest, LiteralAddressesAreReadyAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
-        const gui::HostLookups::Result found = m_lookups.find(c.host);
+        const qtcore::HostLookups::Result found = m_lookups.find(c.host);
         if (c.address == nullptr) {
             EXPECT_EQ(found.state, State::Failed);
         } else {
@@ -78,7 +78,7 @@ TEST_F(HostLookupsTest, AnAnswerIsKeptForAMinuteWithIPv4Preferred) {
     EXPECT_EQ(gui::addressText(*m_reports[0].address), "127.0.0.1");
 
     m_now += 59s;
-    gui::HostLookups::Result found = m_lookups.find("localhost");
+    qtcore::HostLookups::Result found = m_lookups.find("localhost");
     ASSERT_EQ(found.state, State::Ready);
     EXPECT_EQ(gui::addressText(found.address), "127.0.0.1");
     EXPECT_TRUE(m_lookups.sameHost("localhost", "127.0.0.1"));
@@ -109,7 +109,7 @@ TEST_F(HostLookupsTest, AFailedLookupIsRememberedForHalfAMinute) {
 }
 
 TEST(HostAddress, SameHostComparesAddressesNotTexts) {
-    gui::HostLookups lookups({});
+    qtcore::HostLookups lookups({});
     EXPECT_TRUE(lookups.sameHost("127.0.0.1", "127.0.0.1"));
     EXPECT_TRUE(lookups.sameHost(" ::1", "::1"));
     EXPECT_FALSE(lookups.sameHost("127.0.0.1", "127.0.0.2"));

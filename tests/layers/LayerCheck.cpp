@@ -28,18 +28,20 @@ constexpr std::array<std::string_view, 1> kSettings{"toolkit"};
 constexpr std::array<std::string_view, 2> kQuery{"toolkit", "settings"};
 constexpr std::array<std::string_view, 3> kSubsystem{"toolkit", "settings", "query"};
 constexpr std::array<std::string_view, 4> kIrc{"toolkit", "settings", "query", "war"};
-constexpr std::array<std::string_view, 8> kApp{"toolkit",    "settings", "query", "serverlist",
-                                               "favourites", "war",      "irc",   "discord"};
-constexpr std::array<std::string_view, 10> kQt{"toolkit", "settings",  "query", "serverlist",
-                                               "favourites", "war",   "irc",   "discord",
-                                               "app",     "headless"};
-constexpr std::array<std::string_view, 1> kHeadless{"toolkit"};
-constexpr std::array<std::string_view, 10> kReporter{"toolkit", "settings",  "query", "serverlist",
-                                                     "favourites", "war",   "irc",   "discord",
-                                                     "app",     "headless"};
-constexpr std::array<std::string_view, 3> kMain{"app", "qt", "headless"};
+constexpr std::array<std::string_view, 8> kNight{"toolkit",    "settings", "query", "serverlist",
+                                                 "favourites", "war",      "irc",   "discord"};
+constexpr std::array<std::string_view, 9> kApp{"toolkit", "settings", "query",   "serverlist", "favourites",
+                                               "war",     "irc",      "discord", "night"};
+constexpr std::array<std::string_view, 11> kQt{"toolkit", "settings", "query", "serverlist",
+                                               "favourites", "war", "irc", "discord", "night",
+                                               "app",     "qtcore"};
+constexpr std::array<std::string_view, 1> kQtCore{"toolkit"};
+constexpr std::array<std::string_view, 11> kReporter{"toolkit", "settings", "query", "serverlist",
+                                                     "favourites", "war", "irc", "discord",
+                                                     "night", "app", "qtcore"};
+constexpr std::array<std::string_view, 3> kMain{"app", "qt", "qtcore"};
 
-constexpr std::array<Layer, 13> kLayers = {{
+constexpr std::array<Layer, 14> kLayers = {{
     {"toolkit", kNothing},
     {"settings", kSettings},
     {"query", kQuery},
@@ -48,9 +50,10 @@ constexpr std::array<Layer, 13> kLayers = {{
     {"war", kSubsystem},
     {"irc", kIrc},
     {"discord", kIrc},
+    {"night", kNight},
     {"app", kApp},
     {"qt", kQt, true},
-    {"headless", kHeadless, true},
+    {"qtcore", kQtCore, true},
     {"reporter", kReporter, true},
     {"main.cpp", kMain, true},
 }};

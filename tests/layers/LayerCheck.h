@@ -27,15 +27,18 @@ std::ostream& operator<<(std::ostream& out, const LayerViolation& violation);
 //   settings                       toolkit
 //   query                          toolkit, settings
 //   serverlist, favourites, war    toolkit, settings, query
-//   irc                            toolkit, settings, query, war
-//   app                            toolkit, settings, query, serverlist, favourites, war, irc
-//   headless                       toolkit and Qt (QtCore and QtNetwork: its library links
-//                                  no more, so a widget header does not compile there)
+//   irc, discord                   toolkit, settings, query, war
+//   night                          toolkit, settings, query, serverlist, favourites, war, irc,
+//                                  discord
+//   app                            all of the above and night
+//   qtcore                         toolkit and Qt (QtCore and QtNetwork: its library links
+//                                  no more, so a widget header does not compile there); the
+//                                  timers, sockets and HTTP of both programs
 //   qt                             all of the above and Qt
-//   reporter                       toolkit ... app, headless and Qt; never qt (no widgets)
-//   main.cpp (directly in src)     app, qt, headless and Qt
+//   reporter                       toolkit ... night, app, qtcore and Qt; never qt (no widgets)
+//   main.cpp (directly in src)     app, qt, qtcore and Qt
 //
-// A layer always includes its own headers. Qt headers (<Q...>) belong to headless, qt,
+// A layer always includes its own headers. Qt headers (<Q...>) belong to qtcore, qt,
 // reporter and main.cpp only. A folder or a file directly in src that is not in the table is
 // reported, so a new layer is added on purpose. A quoted include that names no file of ours is
 // reported too (outside headers are written with angle brackets).

@@ -73,9 +73,9 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
     write("qt/View.cpp", "#include \"app/Root.h\"\n#include <QWidget>\n#include \"View.moc\"\n");
     write("main.cpp", "#include \"qt/View.h\"\n#include <QApplication>\n"
                       "#include \"settings/Block.h\"\n");
-    write("headless/Platform.h", "#pragma once\n#include \"toolkit/Base.h\"\n"
+    write("qtcore/Platform.h", "#pragma once\n#include \"toolkit/Base.h\"\n"
                                  "#include <QTimer>\n#include \"app/Root.h\"\n");
-    write("reporter/Main.cpp", "#include \"headless/Platform.h\"\n#include \"app/Root.h\"\n"
+    write("reporter/Main.cpp", "#include \"qtcore/Platform.h\"\n#include \"app/Root.h\"\n"
                                "#include <QCoreApplication>\n#include \"qt/View.h\"\n");
     write("extras/Thing.cpp", "#include \"toolkit/Base.h\"\n");
     write("extras/Other.cpp", "\n");
@@ -83,20 +83,20 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
 
     const std::vector<std::string> expected = {
         "src/app/Root.cpp:2: #include <QString>: app may not include Qt (it may include: "
-        "toolkit, settings, query, serverlist, favourites, war, irc, discord)",
+        "toolkit, settings, query, serverlist, favourites, war, irc, discord, night)",
         "src/extras/Other.cpp: \"extras\" is not a known layer; add it to the table of layers on "
         "purpose",
-        "src/headless/Platform.h:4: #include \"app/Root.h\": headless may not include app (it may "
-        "include: toolkit, Qt)",
         "src/irc/Channel.h:2: #include \"missing/Nowhere.h\": no such file of ours; outside "
         "headers use <...>",
         "src/main.cpp:3: #include \"settings/Block.h\": main.cpp may not include settings (it may "
-        "include: app, qt, headless, Qt)",
+        "include: app, qt, qtcore, Qt)",
+        "src/qtcore/Platform.h:4: #include \"app/Root.h\": qtcore may not include app (it may "
+        "include: toolkit, Qt)",
         "src/query/Record.cpp:2: #include \"favourites/List.h\": query may not include "
         "favourites (it may include: toolkit, settings)",
         "src/reporter/Main.cpp:4: #include \"qt/View.h\": reporter may not include qt (it may "
-        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, app, "
-        "headless, Qt)",
+        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
+        "app, qtcore, Qt)",
         "src/toolkit/Base.h:3: #include \"settings/Block.h\": toolkit may not include settings "
         "(it may include: the standard library only)",
         "src/war/War.h:1: #include \"../irc/Channel.h\": war may not include irc (it may "

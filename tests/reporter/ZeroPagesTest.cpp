@@ -1,7 +1,7 @@
 // Zero pages handed back: the contents stay as they were, only whole zero
 // pages inside the range go, and they are no longer resident.
 
-#include "headless/ZeroPages.h"
+#include "qtcore/ZeroPages.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(ZeroPages, OnlyWholeZeroPagesInsideTheRangeGoAndTheContentsStay) {
 
     // The range starts inside page 0 and ends inside page 14: pages 1 to 13
     // lie wholly inside it, and all but page 5 are zero.
-    const std::size_t released = headless::releaseZeroPages(bytes + 100, (kPages - 2) * page - 50);
+    const std::size_t released = qtcore::releaseZeroPages(bytes + 100, (kPages - 2) * page - 50);
     EXPECT_EQ(released, 12 * page);
 
     std::vector<bool> expected(kPages, false);
@@ -70,7 +70,7 @@ TEST(ZeroPages, OnlyWholeZeroPagesInsideTheRangeGoAndTheContentsStay) {
     EXPECT_EQ(bytes[3 * page + 1], 7);
 
     // Nothing to do for a range shorter than a page.
-    EXPECT_EQ(headless::releaseZeroPages(bytes + 1, page - 2), 0U);
+    EXPECT_EQ(qtcore::releaseZeroPages(bytes + 1, page - 2), 0U);
 }
 
 #endif

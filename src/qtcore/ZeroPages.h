@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace headless {
+namespace qtcore {
 
 // Hands the memory pages inside [begin, begin + size) that hold nothing but
 // zero bytes back to the system; the next read of one sees zeros as before
@@ -14,4 +14,4 @@ namespace headless {
 // back; nothing where the system has no such call.
 std::size_t releaseZeroPages(void* begin, std::size_t size);
 
-} // namespace headless
+} // namespace qtcore

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace gui {
+namespace qtcore {
 
 // A core TCP client, in plain text on a QTcpSocket or with TLS on a
 // QSslSocket. The socket is made when the connection is opened, of the kind
@@ -57,4 +57,4 @@ private:
     bool m_quiet = false;
 };
 
-} // namespace gui
+} // namespace qtcore

@@ -1,11 +1,11 @@
-#include "headless/LogLine.h"
+#include "qtcore/LogLine.h"
 
 #include <QDateTime>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace headless {
+namespace qtcore {
 
 std::string logText(std::string_view text) {
     std::string line(text);
@@ -32,4 +32,4 @@ void logLine(std::string_view text) {
     std::fflush(stderr);
 }
 
-} // namespace headless
+} // namespace qtcore

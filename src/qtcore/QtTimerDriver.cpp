@@ -1,6 +1,6 @@
-#include "headless/QtTimerDriver.h"
+#include "qtcore/QtTimerDriver.h"
 
-namespace gui {
+namespace qtcore {
 
 namespace {
 // Short intervals (the ping sweep runs every few tens of milliseconds) need
@@ -25,4 +25,4 @@ void QtTimerDriver::stop() {
     m_timer.stop();
 }
 
-} // namespace gui
+} // namespace qtcore

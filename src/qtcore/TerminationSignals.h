@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-namespace gui {
+namespace qtcore {
 
 // Turns SIGTERM and SIGINT (the desktop session ending, the service being
 // stopped, Ctrl+C) into a Qt signal on the event loop, so the program can
@@ -26,4 +26,4 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
-} // namespace gui
+} // namespace qtcore

@@ -11,7 +11,7 @@
 
 class QHostInfo;
 
-namespace gui {
+namespace qtcore {
 
 // A literal IPv4/IPv6 address given as text (spaces around it allowed);
 // empty for anything else.
@@ -80,4 +80,4 @@ private:
 // dual-stack socket reports for IPv4 peers) in plain dotted form.
 [[nodiscard]] std::string addressText(const QHostAddress& address);
 
-} // namespace gui
+} // namespace qtcore

@@ -1,4 +1,4 @@
-#include "headless/ZeroPages.h"
+#include "qtcore/ZeroPages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace headless {
+namespace qtcore {
 
 std::size_t releaseZeroPages(void* begin, std::size_t size) {
 #if defined(__linux__)
@@ -45,4 +45,4 @@ std::size_t releaseZeroPages(void* begin, std::size_t size) {
 #endif
 }
 
-} // namespace headless
+} // namespace qtcore

@@ -7,7 +7,7 @@
 
 class QNetworkReply;
 
-namespace gui {
+namespace qtcore {
 
 // A core HTTP client on a QNetworkAccessManager. TLS certificates are
 // verified (a failed check is a network error, never ignored), a stalled
@@ -31,4 +31,4 @@ private:
     QPointer<QNetworkReply> m_reply;
 };
 
-} // namespace gui
+} // namespace qtcore

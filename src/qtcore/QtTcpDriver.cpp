@@ -1,9 +1,9 @@
-#include "headless/QtTcpDriver.h"
+#include "qtcore/QtTcpDriver.h"
 
 #include <QCryptographicHash>
 #include <QSslConfiguration>
 
-namespace gui {
+namespace qtcore {
 
 QtTcpDriver::QtTcpDriver(tk::TcpClientSocket& socket) : m_owner(socket) {}
 
@@ -165,4 +165,4 @@ void QtTcpDriver::failed(QAbstractSocket::SocketError error) {
     m_owner.notifyError(m_socket->errorString().toStdString());
 }
 
-} // namespace gui
+} // namespace qtcore

@@ -1,4 +1,4 @@
-#include "headless/QtHttpDriver.h"
+#include "qtcore/QtHttpDriver.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace gui {
+namespace qtcore {
 
 namespace {
 
@@ -82,4 +82,4 @@ void QtHttpDriver::finished(QNetworkReply* reply) {
     m_client.notifyFinished(std::move(response));
 }
 
-} // namespace gui
+} // namespace qtcore

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace headless {
+namespace qtcore {
 
 // One event as one line on standard error: the journal takes it from there
 // under systemd (which stamps the time itself), a terminal or a log file
@@ -14,4 +14,4 @@ void logLine(std::string_view text);
 // The line as written, without its time: for the tests.
 [[nodiscard]] std::string logText(std::string_view text);
 
-} // namespace headless
+} // namespace qtcore

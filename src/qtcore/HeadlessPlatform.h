@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace headless {
+namespace qtcore {
 
 // The machine as the core sees it without a screen: QtCore timers, the
 // QtNetwork sockets, and in place of every dialog a line in the log. A
@@ -54,4 +54,4 @@ private:
     std::string m_clipboard;
 };
 
-} // namespace headless
+} // namespace qtcore

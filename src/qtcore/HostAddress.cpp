@@ -1,10 +1,10 @@
-#include "headless/HostAddress.h"
+#include "qtcore/HostAddress.h"
 
 #include <QHostInfo>
 
 #include <utility>
 
-namespace gui {
+namespace qtcore {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::string addressText(const QHostAddress& address) {
     return address.toString().toStdString();
 }
 
-} // namespace gui
+} // namespace qtcore

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-namespace gui {
+namespace qtcore {
 
 // A core timer ticking on a QTimer of the event loop.
 class QtTimerDriver final : public tk::TimerDriver {
@@ -21,4 +21,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace gui
+} // namespace qtcore

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace gui {
+namespace qtcore {
 
 // The tick count of a started clock: milliseconds on the monotonic clock
 // since its reference point (boot time on most systems), cut to 32 bits, so
@@ -15,4 +15,4 @@ namespace gui {
     return static_cast<std::uint32_t>(static_cast<quint64>(ms));
 }
 
-} // namespace gui
+} // namespace qtcore

@@ -1,4 +1,4 @@
-#include "headless/QtUdpDriver.h"
+#include "qtcore/QtUdpDriver.h"
 
 #include <QNetworkDatagram>
 #include <QVariant>
@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #endif
 
-namespace gui {
+namespace qtcore {
 
 namespace {
 
@@ -142,4 +142,4 @@ void QtUdpDriver::readPending() {
     }
 }
 
-} // namespace gui
+} // namespace qtcore

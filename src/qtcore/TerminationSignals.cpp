@@ -1,4 +1,4 @@
-#include "headless/TerminationSignals.h"
+#include "qtcore/TerminationSignals.h"
 
 #include <QtGlobal>
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-namespace gui {
+namespace qtcore {
 
 #ifdef Q_OS_UNIX
 
@@ -85,4 +85,4 @@ TerminationSignals::~TerminationSignals() = default;
 
 #endif
 
-} // namespace gui
+} // namespace qtcore

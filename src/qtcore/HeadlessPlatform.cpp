@@ -1,40 +1,40 @@
-#include "headless/HeadlessPlatform.h"
+#include "qtcore/HeadlessPlatform.h"
 
-#include "headless/QtHttpDriver.h"
-#include "headless/QtTcpDriver.h"
-#include "headless/QtTimerDriver.h"
-#include "headless/QtUdpDriver.h"
-#include "headless/TickCount.h"
+#include "qtcore/QtHttpDriver.h"
+#include "qtcore/QtTcpDriver.h"
+#include "qtcore/QtTimerDriver.h"
+#include "qtcore/QtUdpDriver.h"
+#include "qtcore/TickCount.h"
 
 #include "toolkit/Form.h"
 
 #include <filesystem>
 #include <system_error>
 
-namespace headless {
+namespace qtcore {
 
 HeadlessPlatform::HeadlessPlatform(Log log) : m_log(std::move(log)) {
     m_clock.start();
 }
 
 std::uint32_t HeadlessPlatform::tickCount() {
-    return gui::tickCountOf(m_clock); // as the desktop counts
+    return tickCountOf(m_clock); // as the desktop counts
 }
 
 std::unique_ptr<tk::TimerDriver> HeadlessPlatform::createTimerDriver(tk::Timer& timer) {
-    return std::make_unique<gui::QtTimerDriver>(timer);
+    return std::make_unique<QtTimerDriver>(timer);
 }
 
 std::unique_ptr<tk::UdpDriver> HeadlessPlatform::createUdpDriver(tk::UdpSocket& socket) {
-    return std::make_unique<gui::QtUdpDriver>(socket);
+    return std::make_unique<QtUdpDriver>(socket);
 }
 
 std::unique_ptr<tk::TcpDriver> HeadlessPlatform::createTcpDriver(tk::TcpClientSocket& socket) {
-    return std::make_unique<gui::QtTcpDriver>(socket);
+    return std::make_unique<QtTcpDriver>(socket);
 }
 
 std::unique_ptr<tk::HttpDriver> HeadlessPlatform::createHttpDriver(tk::HttpClient& client) {
-    return std::make_unique<gui::QtHttpDriver>(client);
+    return std::make_unique<QtHttpDriver>(client);
 }
 
 void HeadlessPlatform::showMessage(std::string_view text) {
@@ -105,4 +105,4 @@ tk::Color HeadlessPlatform::systemColor(tk::SystemColor which) {
     return tk::colors::kBlack;
 }
 
-} // namespace headless
+} // namespace qtcore

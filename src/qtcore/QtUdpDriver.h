@@ -1,6 +1,6 @@
 #pragma once
 
-#include "headless/HostAddress.h"
+#include "qtcore/HostAddress.h"
 
 #include "toolkit/UdpSocket.h"
 
@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace gui {
+namespace qtcore {
 
 // A core UDP socket on a QUdpSocket. The socket is bound on every local
 // address, IPv4 and IPv6 where the system has both. Host names are looked up
@@ -57,4 +57,4 @@ private:
     HostLookups m_hosts;
 };
 
-} // namespace gui
+} // namespace qtcore

@@ -134,7 +134,9 @@ int main(int argc, char* argv[]) {
         << "[Settings]\r\nFirstRun=0\r\nDoHTTP=0\r\nqryMasterOnStartup=0\r\n"
         << "LoadListOnStartup=0\r\nqryFavsOnStartup=0\r\nPingInterval=" << options.interval
         << "\r\nPorts=" << benchlab::freePorts("bench_findplayer", 22000)
-        << "\r\nMasterserverURI=127.0.0.1:" << masterPort << "\r\n";
+        << "\r\nMasterserverURI=127.0.0.1:" << masterPort
+        // The lab's master alone: never a master on the internet.
+        << "\r\nMasterservers=\r\n";
 
     gui::QtPlatform platform(QStringLiteral("bench_findplayer"));
     app::TQueryMain main(platform, path);

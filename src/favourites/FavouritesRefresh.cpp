@@ -101,7 +101,7 @@ void FavouritesRefresh::udpfavpingDataReceived(std::string_view datagram,
 
     const query::EchoParts echo = query::splitEcho(query::echoValue(text));
     const std::uint32_t sendTick = echo.sendTick.value_or(query::kEchoDefaultTick);
-    const std::uint32_t now = m_platform.tickCount();
+    const std::uint32_t now = m_socket.arrivalTick();
     if (!query::answerInTime(now, sendTick)) {
         return;
     }

@@ -3,54 +3,69 @@
 #include <QNetworkDatagram>
 #include <QVariant>
 
-#if defined(Q_OS_LINUX)
-#include <sys/socket.h>
-#endif
-
 namespace qtcore {
 
 namespace {
 
+#if !defined(__linux__)
 // A sweep of thousands of servers brings their answers in bursts; a receive
-// buffer of the system's default size (about 200 KB on Linux, a few hundred
-// answers) overflows while the program is busy drawing, and the system drops
-// the rest. Ask for room for every answer of a full list.
+// buffer of the system's default size (a few hundred answers) overflows
+// while the program is busy drawing, and the system drops the rest. Ask for
+// room for every answer of a full list.
 constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
-
-void enlargeReceiveBuffer(QUdpSocket& socket) {
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
-#if defined(Q_OS_LINUX)
-    // The system caps the size asked for at its net.core.rmem_max; a program
-    // allowed to (CAP_NET_ADMIN) may go past that cap.
-    const int granted = socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
-    if (granted < kReceiveBufferBytes && socket.socketDescriptor() >= 0) {
-        const int wanted = kReceiveBufferBytes;
-        (void)::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE,
-                           &wanted, sizeof wanted);
-    }
 #endif
-}
 
 } // namespace
 
 QtUdpDriver::QtUdpDriver(tk::UdpSocket& socket)
     : m_owner(socket),
+#if defined(__linux__)
+      m_native(tk::UdpSocket::kMaxDatagram,
+               [this](std::string_view bytes, const QHostAddress& from, std::uint16_t port,
+                      std::chrono::microseconds waited) {
+                   m_owner.deliver(bytes, addressText(from), port, waited);
+               }),
+#endif
       m_hosts([this](const std::string& host, const std::optional<QHostAddress>& address) {
           lookedUp(host, address);
       }) {
+#if !defined(__linux__)
     QObject::connect(&m_socket, &QUdpSocket::readyRead, &m_socket, [this] { readPending(); });
+#endif
 }
 
 QtUdpDriver::~QtUdpDriver() {
+#if !defined(__linux__)
     // Nothing may reach the core object that is being destroyed.
     QObject::disconnect(&m_socket, nullptr, nullptr, nullptr);
+#endif
+    closeSocket();
+}
+
+bool QtUdpDriver::isBound() const {
+#if defined(__linux__)
+    return m_native.bound();
+#else
+    return m_socket.state() == QAbstractSocket::BoundState;
+#endif
+}
+
+void QtUdpDriver::closeSocket() {
+#if defined(__linux__)
+    m_native.close();
+#else
+    // abort() keeps the object: bind() may be called from inside readPending().
     m_socket.abort();
+#endif
 }
 
 bool QtUdpDriver::bindTo(std::uint16_t port) {
-    // DontShareAddress: a port already used by another program must fail here
-    // rather than be shared silently (SO_REUSEADDR would let two sockets split
-    // the replies between them).
+#if defined(__linux__)
+    // Without SO_REUSEADDR: a port already used by another program must fail
+    // here rather than be shared silently (the replies would be split).
+    return m_native.bind(port) == NativeDatagramSocket::Bind::Bound;
+#else
+    // DontShareAddress: as above.
     constexpr auto kMode = QAbstractSocket::DontShareAddress;
     bool bound = m_socket.bind(QHostAddress::Any, port, kMode);
     if (!bound) {
@@ -62,9 +77,11 @@ bool QtUdpDriver::bindTo(std::uint16_t port) {
         bound = m_socket.bind(QHostAddress::AnyIPv4, port, kMode);
     }
     if (bound) {
-        enlargeReceiveBuffer(m_socket);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                 kReceiveBufferBytes);
     }
     return bound;
+#endif
 }
 
 bool QtUdpDriver::bind(std::uint16_t port) {
@@ -72,13 +89,12 @@ bool QtUdpDriver::bind(std::uint16_t port) {
         return true;
     }
     m_boundPort.reset();
-    // abort() keeps the object: bind() may be called from inside readPending().
-    m_socket.abort();
+    closeSocket();
     if (bindTo(port)) {
         m_boundPort = port;
         return true;
     }
-    m_socket.abort();
+    closeSocket();
     if (port != 0) {
         // The port is taken: stay able to send from a port of the system's choice.
         (void)bindTo(0);
@@ -120,15 +136,20 @@ void QtUdpDriver::lookedUp(const std::string& host, const std::optional<QHostAdd
 }
 
 bool QtUdpDriver::writeTo(const QHostAddress& address, std::uint16_t port, std::string_view bytes) {
-    if (m_socket.state() != QAbstractSocket::BoundState && !bindTo(0)) {
+    if (!isBound() && !bindTo(0)) {
         return false;
     }
+#if defined(__linux__)
+    return m_native.writeTo(address, port, bytes);
+#else
     const qint64 sent =
         m_socket.writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), address, port);
     return sent == static_cast<qint64>(bytes.size());
+#endif
 }
 
 void QtUdpDriver::readPending() {
+#if !defined(__linux__)
     while (m_socket.state() == QAbstractSocket::BoundState && m_socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram =
             m_socket.receiveDatagram(static_cast<qint64>(tk::UdpSocket::kMaxDatagram));
@@ -140,6 +161,7 @@ void QtUdpDriver::readPending() {
                         addressText(datagram.senderAddress()),
                         static_cast<std::uint16_t>(datagram.senderPort()));
     }
+#endif
 }
 
 } // namespace qtcore

@@ -151,7 +151,8 @@ void StatusQuery::StatusReply() {
     timeout.setEnabled(false);
     const PlayerProperties properties{m_settings.Health, m_settings.Spree, m_settings.Weapon,
                                       m_settings.Inventory};
-    ParseStatus(m_assembly.reply(), properties, m_platform.tickCount(), m_records);
+    // The ping is measured to the arrival of the datagram that completed the reply.
+    ParseStatus(m_assembly.reply(), properties, udpsock.arrivalTick(), m_records);
     // The details show the address and port the queries go to, not the game
     // port the server reports (behind port forwarding that is its inner one).
     if (const ServerEntry* slot = m_records.entry(m_records.watchSource, m_records.watchSlot)) {

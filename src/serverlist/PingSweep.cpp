@@ -131,7 +131,7 @@ void PingSweep::udppingDataReceived(std::string_view datagram, const std::string
 
     const query::EchoParts echo = query::splitEcho(query::echoValue(text));
     const std::uint32_t sendTick = echo.sendTick.value_or(query::kEchoDefaultTick);
-    const std::uint32_t now = m_platform.tickCount();
+    const std::uint32_t now = m_udpping.arrivalTick();
     if (query::answerInTime(now, sendTick) && answersOurPing(echo.target, fromHost, fromPort)) {
         // A full list has no slot left for this answer; the sweep goes on, as
         // the table stays usable and the user may stop it.

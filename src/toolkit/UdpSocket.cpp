@@ -4,7 +4,8 @@
 
 namespace tk {
 
-UdpSocket::UdpSocket(Platform& platform) : m_driver(platform.createUdpDriver(*this)) {}
+UdpSocket::UdpSocket(Platform& platform)
+    : m_platform(platform), m_driver(platform.createUdpDriver(*this)) {}
 
 UdpSocket::~UdpSocket() = default;
 
@@ -25,11 +26,17 @@ bool UdpSocket::send(std::string_view bytes) {
     return m_driver->sendTo(m_remoteHost, m_remotePort, bytes);
 }
 
-void UdpSocket::deliver(std::string_view bytes, const std::string& fromHost,
-                        std::uint16_t fromPort) {
+void UdpSocket::deliver(std::string_view bytes, const std::string& fromHost, std::uint16_t fromPort,
+                        std::chrono::microseconds waited) {
     if (bytes.size() > kMaxDatagram) {
         bytes = bytes.substr(0, kMaxDatagram);
     }
+    // Rounded to the nearest millisecond; a wait beyond the tick count's range
+    // (or a negative one from a clock that stepped) counts as none.
+    const auto waitedMs = (waited.count() + 500) / 1000;
+    const bool plausible = waitedMs > 0 && waitedMs < std::int64_t{1} << 31;
+    m_arrivalTick =
+        m_platform.tickCount() - (plausible ? static_cast<std::uint32_t>(waitedMs) : 0U);
     if (onDataReceived) {
         onDataReceived(bytes, fromHost, fromPort);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,8 +25,7 @@ public:
                                       std::string_view bytes) = 0;
     // Whether a datagram's sender address is the host that datagrams were
     // sent to: the same text, or a host name that resolved to it.
-    [[nodiscard]] virtual bool sameHost(const std::string& host,
-                                        const std::string& address) const {
+    [[nodiscard]] virtual bool sameHost(const std::string& host, const std::string& address) const {
         return host == address;
     }
 };
@@ -60,11 +60,22 @@ public:
     // datagram (cut to kMaxDatagram), sender address, sender port
     std::function<void(std::string_view, const std::string&, std::uint16_t)> onDataReceived;
 
-    // Called by the driver for every datagram that arrives.
-    void deliver(std::string_view bytes, const std::string& fromHost, std::uint16_t fromPort);
+    // While onDataReceived runs: the tick count at which the datagram reached
+    // this machine, which is earlier than now when it waited in the system's
+    // receive queue. A ping is measured to here, not to when the program got
+    // round to reading it.
+    [[nodiscard]] std::uint32_t arrivalTick() const { return m_arrivalTick; }
+
+    // Called by the driver for every datagram that arrives. waited: how long
+    // the datagram has been in the system's receive queue, where the system
+    // tells (0 where it does not).
+    void deliver(std::string_view bytes, const std::string& fromHost, std::uint16_t fromPort,
+                 std::chrono::microseconds waited = std::chrono::microseconds(0));
 
 private:
+    Platform& m_platform;
     std::unique_ptr<UdpDriver> m_driver;
+    std::uint32_t m_arrivalTick = 0;
     std::uint16_t m_localPort = 0;
     std::string m_remoteHost;
     std::uint16_t m_remotePort = 0;

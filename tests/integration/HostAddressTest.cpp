@@ -63,7 +63,7 @@ TEST_F(HostLookupsTest, LiteralAddressesAreReadyAtOnce) {
             EXPECT_EQ(found.state, State::Failed);
         } else {
             ASSERT_EQ(found.state, State::Ready);
-            EXPECT_EQ(gui::addressText(found.address), c.address);
+            EXPECT_EQ(qtcore::addressText(found.address), c.address);
         }
     }
     EXPECT_TRUE(m_reports.empty());
@@ -75,12 +75,12 @@ TEST_F(HostLookupsTest, AnAnswerIsKeptForAMinuteWithIPv4Preferred) {
     ASSERT_TRUE(waitForReports(1));
     ASSERT_EQ(m_reports.size(), 1U);
     ASSERT_TRUE(m_reports[0].address.has_value());
-    EXPECT_EQ(gui::addressText(*m_reports[0].address), "127.0.0.1");
+    EXPECT_EQ(qtcore::addressText(*m_reports[0].address), "127.0.0.1");
 
     m_now += 59s;
     qtcore::HostLookups::Result found = m_lookups.find("localhost");
     ASSERT_EQ(found.state, State::Ready);
-    EXPECT_EQ(gui::addressText(found.address), "127.0.0.1");
+    EXPECT_EQ(qtcore::addressText(found.address), "127.0.0.1");
     EXPECT_TRUE(m_lookups.sameHost("localhost", "127.0.0.1"));
     EXPECT_FALSE(m_lookups.sameHost("localhost", "127.0.0.2"));
 
@@ -117,8 +117,8 @@ TEST(HostAddress, SameHostComparesAddressesNotTexts) {
 }
 
 TEST(HostAddress, IPv4MappedAddressesShowInDottedForm) {
-    EXPECT_EQ(gui::addressText(QHostAddress(QStringLiteral("::ffff:192.0.2.9"))), "192.0.2.9");
-    EXPECT_EQ(gui::addressText(QHostAddress(QStringLiteral("2001:db8::1"))), "2001:db8::1");
+    EXPECT_EQ(qtcore::addressText(QHostAddress(QStringLiteral("::ffff:192.0.2.9"))), "192.0.2.9");
+    EXPECT_EQ(qtcore::addressText(QHostAddress(QStringLiteral("2001:db8::1"))), "2001:db8::1");
 }
 
 // The UDP driver on top: datagrams for a name wait for its lookup.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -388,6 +389,54 @@ TEST(PingSweep, TheTableSortsByItsHeadersAndWatchesTheRowChosen) {
     rig.servertable.select(1, 2);
     EXPECT_EQ(column(kPlayersCol), (std::vector<std::string>{"2/16", "9/16", "10/16"}));
     EXPECT_EQ(watched, (std::vector<int>{3, 1}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PingSweep, AnswersThatWaitedToBeReadKeepTheirRoundTrip) {
+    // Three servers answer after 30, 55 and 140 ms; the program is busy and
+    // reads all three only at 300 ms. The system's receive queue tells how
+    // long each waited: the pings are the round trips on the wire, less the
+    // 20 ms allowance, not the time the program took to get to them.
+    SweepRig rig(kThree);
+    const std::uint32_t sent[] = {rig.tick(), rig.tick(), rig.tick()};
+    const std::uint32_t readAt = sent[0] + 300;
+    rig.platform.clock.advance(readAt - rig.platform.clock.tickCount());
+    const struct {
+        const char* host;
+        std::uint16_t port;
+        std::uint32_t roundTrip;
+    } answers[] = {{"192.0.2.10", 7778, 30}, {"192.0.2.11", 7778, 55}, {"192.0.2.12", 7800, 140}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::uint32_t arrived = sent[i] + answers[i].roundTrip;
+        rig.list.udpping.deliver(SweepRig::reply(sent[i], answers[i].host, "Server"),
+                                 answers[i].host, answers[i].port,
+                                 std::chrono::milliseconds(readAt - arrived));
+    }
+    ASSERT_EQ(rig.records.serverRows, 3);
+    for (int slot = 1; slot <= 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(rig.records.serverList[static_cast<std::size_t>(slot)].ping,
+                  static_cast<std::int32_t>(answers[slot - 1].roundTrip) - 20);
+    }
+}
+
+TEST(PingSweep, AWaitTheSystemCannotHaveMeasuredCountsAsNone) {
+    // A negative wait (the wall clock stepped back) or one of weeks is no
+    // measurement: the answer counts as read when it arrived.
+    for (const std::chrono::microseconds waited :
+         {std::chrono::microseconds(-5000), std::chrono::microseconds(std::int64_t{1} << 42)}) {
+        SCOPED_TRACE(waited.count());
+        SweepRig rig("\\ip\\192.0.2.10:7778\\final\\");
+        const std::uint32_t sent = rig.tick();
+        rig.platform.clock.advance(70);
+        rig.list.udpping.deliver(SweepRig::reply(sent, "192.0.2.10", "Alpha"), "192.0.2.10", 7778,
+                                 waited);
+        ASSERT_EQ(rig.records.serverRows, 1);
+        EXPECT_EQ(rig.records.serverList[1].ping, 50);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Lab.h"
 #include "ServerOptions.h"
 #include "irc/HomePage.h"
+#include "support/ReadmeIni.h"
 #include "support/qt/BackendTestSupport.h"
 #include "war/WarJson.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -105,11 +107,72 @@ TEST(ReporterProgram, BadArgumentsAndSettingsEndWithAMessage) {
     EXPECT_EQ(badMask.exitCode, 1);
     EXPECT_NE(badMask.err.find("\"Bob\" is not a mask"), std::string::npos) << badMask.err;
 
+    // An unusable [Reporter] value: exit code 1 and the one line naming it.
+    const auto oneLine = [&](const std::string& reporterLine) {
+        std::ofstream(ini.toStdString(), std::ios::binary)
+            << "[Settings]\r\nFirstRun=0\r\n[Reporter]\r\nWatch=127.0.0.1:7777\r\n"
+            << reporterLine << "\r\n";
+        return runReporter({QStringLiteral("--config"), ini});
+    };
+    const ReporterRun badWebhook = oneLine("DiscordWebhook=https://example.com/hook/S3cretToken");
+    EXPECT_EQ(badWebhook.exitCode, 1);
+    EXPECT_EQ(std::count(badWebhook.err.begin(), badWebhook.err.end(), '\n'), 1) << badWebhook.err;
+    EXPECT_NE(
+        badWebhook.err.find(
+            "skarvell-reporter: DiscordWebhook in [Reporter] is not a Discord webhook address"),
+        std::string::npos)
+        << badWebhook.err;
+    EXPECT_EQ(badWebhook.err.find("S3cretToken"), std::string::npos) << badWebhook.err;
+    const ReporterRun badFlag = oneLine("AutoWar=yes   ; start a war by itself");
+    EXPECT_EQ(badFlag.exitCode, 1);
+    EXPECT_EQ(std::count(badFlag.err.begin(), badFlag.err.end(), '\n'), 1) << badFlag.err;
+    EXPECT_NE(badFlag.err.find("skarvell-reporter: AutoWar in [Reporter]: \"yes\" is not 0 or 1"),
+              std::string::npos)
+        << badFlag.err;
+
     const ReporterRun badWatch = runReporter(
         {QStringLiteral("--config"), ini, QStringLiteral("--watch"), QStringLiteral("nowhere")});
     EXPECT_EQ(badWatch.exitCode, 1);
     EXPECT_NE(badWatch.err.find("--watch: \"nowhere\" is not HOST:PORT"), std::string::npos)
         << badWatch.err;
+}
+
+TEST(ReporterProgram, StartsWithTheReadmesExample) {
+    std::string example = fake::readmeReporterIni();
+    ASSERT_FALSE(example.empty()) << "no ini block in the README's reporter section";
+    // This machine's web folder and free local ports; the server to watch
+    // from the command line, as the README offers.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::size_t saveTo = example.find("\nSaveTo=");
+    ASSERT_NE(saveTo, std::string::npos);
+    example.replace(saveTo + 1, example.find('\n', saveTo + 1) - saveTo - 1,
+                    "SaveTo=" + folder.path().toStdString());
+    const std::uint16_t ports = backendtest::freeLocalPorts();
+    ASSERT_NE(ports, 0);
+    const std::size_t settings = example.find("[Settings]\n");
+    ASSERT_NE(settings, std::string::npos);
+    example.insert(settings + 11, "Ports=" + std::to_string(ports) + "\n");
+    const QString path = folder.filePath(QStringLiteral("skarvell.ini"));
+    std::ofstream(path.toStdString(), std::ios::binary) << example;
+
+    QProcess reporter;
+    reporter.setProcessEnvironment(headlessEnvironment());
+    std::string log;
+    const auto logHas = [&](const std::string& text) {
+        log += reporter.readAllStandardError().toStdString();
+        return log.find(text) != std::string::npos;
+    };
+    reporter.start(QStringLiteral(SKARVELL_REPORTER_BINARY),
+                   {QStringLiteral("--config"), path, QStringLiteral("--watch"),
+                    QStringLiteral("127.0.0.1:%1").arg(irctest::freePort())});
+    ASSERT_TRUE(reporter.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("skarvell-reporter started"); }, 10000)) << log;
+    EXPECT_FALSE(logHas("cannot be used")) << log;
+    ASSERT_EQ(::kill(static_cast<pid_t>(reporter.processId()), SIGTERM), 0);
+    ASSERT_TRUE(reporter.waitForFinished(5000));
+    EXPECT_EQ(reporter.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reporter.exitCode(), 0) << log;
 }
 
 TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {

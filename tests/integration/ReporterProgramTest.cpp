@@ -107,6 +107,12 @@ TEST(ReporterProgram, BadArgumentsAndSettingsEndWithAMessage) {
     EXPECT_EQ(badMask.exitCode, 1);
     EXPECT_NE(badMask.err.find("\"Bob\" is not a mask"), std::string::npos) << badMask.err;
 
+    const ReporterRun badWatch = runReporter(
+        {QStringLiteral("--config"), ini, QStringLiteral("--watch"), QStringLiteral("nowhere")});
+    EXPECT_EQ(badWatch.exitCode, 1);
+    EXPECT_NE(badWatch.err.find("--watch: \"nowhere\" is not HOST:PORT"), std::string::npos)
+        << badWatch.err;
+
     // An unusable [Reporter] value: exit code 1 and the one line naming it.
     const auto oneLine = [&](const std::string& reporterLine) {
         std::ofstream(ini.toStdString(), std::ios::binary)
@@ -129,12 +135,45 @@ TEST(ReporterProgram, BadArgumentsAndSettingsEndWithAMessage) {
     EXPECT_NE(badFlag.err.find("skarvell-reporter: AutoWar in [Reporter]: \"yes\" is not 0 or 1"),
               std::string::npos)
         << badFlag.err;
+}
 
-    const ReporterRun badWatch = runReporter(
-        {QStringLiteral("--config"), ini, QStringLiteral("--watch"), QStringLiteral("nowhere")});
-    EXPECT_EQ(badWatch.exitCode, 1);
-    EXPECT_NE(badWatch.err.find("--watch: \"nowhere\" is not HOST:PORT"), std::string::npos)
-        << badWatch.err;
+// Runs the reporter on the settings file until it has started, then stops
+// it with SIGTERM; what it logged.
+std::string startAndStop(const QString& config) {
+    QProcess reporter;
+    reporter.setProcessEnvironment(headlessEnvironment());
+    std::string log;
+    const auto logHas = [&](const std::string& text) {
+        log += reporter.readAllStandardError().toStdString();
+        return log.find(text) != std::string::npos;
+    };
+    reporter.start(QStringLiteral(SKARVELL_REPORTER_BINARY),
+                   {QStringLiteral("--config"), config, QStringLiteral("--watch"),
+                    QStringLiteral("127.0.0.1:%1").arg(irctest::freePort())});
+    if (!reporter.waitForStarted(10000)) {
+        ADD_FAILURE() << "the reporter did not start";
+        return log;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logHas("skarvell-reporter started"); }, 10000)) << log;
+    // Its SIGTERM handler is set just after that line.
+    const std::string status = "/proc/" + std::to_string(reporter.processId()) + "/status";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::ifstream in(status);
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("SigCgt:", 0) == 0) {
+                    return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1U) != 0;
+                }
+            }
+            return false;
+        },
+        5000));
+    EXPECT_EQ(::kill(static_cast<pid_t>(reporter.processId()), SIGTERM), 0);
+    EXPECT_TRUE(reporter.waitForFinished(5000));
+    log += reporter.readAllStandardError().toStdString();
+    EXPECT_EQ(reporter.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reporter.exitCode(), 0) << log;
+    return log;
 }
 
 TEST(ReporterProgram, StartsWithTheReadmesExample) {
@@ -156,23 +195,36 @@ TEST(ReporterProgram, StartsWithTheReadmesExample) {
     const QString path = folder.filePath(QStringLiteral("skarvell.ini"));
     std::ofstream(path.toStdString(), std::ios::binary) << example;
 
-    QProcess reporter;
-    reporter.setProcessEnvironment(headlessEnvironment());
-    std::string log;
-    const auto logHas = [&](const std::string& text) {
-        log += reporter.readAllStandardError().toStdString();
-        return log.find(text) != std::string::npos;
+    const std::string log = startAndStop(path);
+    EXPECT_EQ(log.find("cannot be used"), std::string::npos) << log;
+}
+
+TEST(ReporterProgram, UnusableValuesOutsideReporterAreLoggedALineEachAndItRuns) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::uint16_t ports = backendtest::freeLocalPorts();
+    ASSERT_NE(ports, 0);
+    const QString path = folder.filePath(QStringLiteral("skarvell.ini"));
+    std::ofstream(path.toStdString(), std::ios::binary)
+        << "[Settings]\r\nFirstRun=0\r\nPorts=" << ports
+        << "\r\nQueryTimeout=fast\r\n[Colors]\r\nGrid=grey   ; a colour?\r\n";
+
+    const std::string log = startAndStop(path);
+    const auto lineWith = [&](const std::string& text) {
+        const std::size_t at = log.find(text);
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t begin = log.rfind('\n', at) + 1; // npos + 1 is 0
+        return log.substr(begin, log.find('\n', at) - begin);
     };
-    reporter.start(QStringLiteral(SKARVELL_REPORTER_BINARY),
-                   {QStringLiteral("--config"), path, QStringLiteral("--watch"),
-                    QStringLiteral("127.0.0.1:%1").arg(irctest::freePort())});
-    ASSERT_TRUE(reporter.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("skarvell-reporter started"); }, 10000)) << log;
-    EXPECT_FALSE(logHas("cannot be used")) << log;
-    ASSERT_EQ(::kill(static_cast<pid_t>(reporter.processId()), SIGTERM), 0);
-    ASSERT_TRUE(reporter.waitForFinished(5000));
-    EXPECT_EQ(reporter.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(reporter.exitCode(), 0) << log;
+    EXPECT_NE(lineWith("QueryTimeout in [Settings]: \"fast\" is not a whole number; the default "
+                       "2000 is used"),
+              "")
+        << log;
+    const std::string grid = lineWith("Grid in [Colors]: \"grey\"");
+    EXPECT_NE(grid, "") << log;
+    EXPECT_EQ(grid.find("QueryTimeout"), std::string::npos) << grid;
 }
 
 TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {

@@ -72,7 +72,11 @@ bool SettingsFile::save() const {
 }
 
 std::string SettingsProblem::what() const {
-    return key + " in [" + section + "]: \"" + written + "\" " + reason;
+    // A broken file may hold anything: a line in a message, not a page.
+    constexpr std::size_t kLongestShown = 60;
+    const std::string shown =
+        written.size() > kLongestShown ? written.substr(0, kLongestShown) + "..." : written;
+    return key + " in [" + section + "]: \"" + shown + "\" " + reason;
 }
 
 std::string SettingsProblem::text() const {

@@ -59,7 +59,7 @@ struct SettingsProblem {
     std::string reason;  // "is not a number", "is not from 10 to 500"
     std::string used;    // the default used instead, as the file writes it
 
-    // AutoWar in [Reporter]: "yes" is not 0 or 1
+    // AutoWar in [Reporter]: "yes" is not 0 or 1 (a long value cut short)
     [[nodiscard]] std::string what() const;
     // ... with "; the default 0 is used"
     [[nodiscard]] std::string text() const;

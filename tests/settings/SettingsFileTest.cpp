@@ -337,6 +337,10 @@ TEST_F(SettingsFile, AValueThatCannotBeUsedIsNamedAndItsDefaultUsed) {
     EXPECT_EQ(problems[0].text(), "Ports in [Settings]: \"0\" is not from 1 to 65533; the default "
                                   "54321 is used");
     EXPECT_EQ(problems[1].what(), "AutoWar in [Reporter]: \"yes\" is not 0 or 1");
+    cfg::SettingsProblem longOne = problems[1];
+    longOne.written = std::string(5000, 'y');
+    EXPECT_EQ(longOne.what(),
+              "AutoWar in [Reporter]: \"" + std::string(60, 'y') + "...\" is not 0 or 1");
     // The desktop's one message: a line for each.
     EXPECT_EQ(cfg::settingsProblemsMessage("./skarvell.ini", problems),
               "Settings in ./skarvell.ini that cannot be used:\n" + problems[0].text() + "\n" +

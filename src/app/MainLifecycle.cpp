@@ -67,7 +67,11 @@ void TQueryMain::FormCreate() {
     if (!m_settingsFile.load()) {
         m_platform.showMessage("Error while reading INI-File!!!");
     }
-    cfg::readSettings(m_settingsFile.document(), settings);
+    // Values that cannot be used are named once, all in one message.
+    if (const auto problems = cfg::readSettings(m_settingsFile.document(), settings);
+        !problems.empty()) {
+        m_platform.showMessage(cfg::settingsProblemsMessage(m_settingsFile.path(), problems));
+    }
     keepOlderMaster(m_settingsFile.document(), settings);
     for (const std::string& problem : m_secrets.load(settings)) {
         m_platform.showMessage(problem);

@@ -8,6 +8,7 @@
 
 #include "toolkit/Form.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -38,7 +39,15 @@ std::unique_ptr<tk::HttpDriver> HeadlessPlatform::createHttpDriver(tk::HttpClien
 }
 
 void HeadlessPlatform::showMessage(std::string_view text) {
-    m_log(text);
+    // A message of several lines (a list) is a log line for each.
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        if (const std::string_view line = text.substr(0, end);
+            line.find_first_not_of(" \t\r") != std::string_view::npos) {
+            m_log(line);
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
 }
 
 void HeadlessPlatform::logLine(std::string_view line) {

@@ -1,9 +1,12 @@
 #include "reporter/ReporterService.h"
 
+#include "discord/WebhookAddress.h"
 #include "irc/HomePage.h"
 #include "irc/IrcText.h"
 #include "irc/OperatorMask.h"
 #include "settings/SettingsBlock.h"
+#include "settings/SettingsFile.h"
+#include "toolkit/Ascii.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,8 +17,6 @@ namespace reporter {
 
 namespace {
 
-constexpr std::int32_t kMinReportSeconds = 10;
-constexpr std::int32_t kMaxReportSeconds = 500;
 constexpr int kQuitPollMs = 50;
 
 std::string addressText(const std::string& host, std::uint16_t port) {
@@ -72,11 +73,14 @@ std::string ReporterService::start(const ReporterOptions& options) {
     if (!std::ifstream(options.config, std::ios::binary)) {
         return "the settings file " + options.config + " cannot be read";
     }
-    m_main.FormCreate();
-    keepDesktopHabitsAway();
+    // Checked before anything starts, so that a refusal is the one line.
     if (std::string problem = checkSettings(options); !problem.empty()) {
         return problem;
     }
+    // Unusable values of the other sections are named here, and their
+    // defaults used.
+    m_main.FormCreate();
+    keepDesktopHabitsAway();
     wireLog();
     log("Settings " + std::filesystem::absolute(options.config, ec).string() +
         "; the war archive is in " +
@@ -107,7 +111,26 @@ void ReporterService::keepDesktopHabitsAway() {
 }
 
 std::string ReporterService::checkSettings(const ReporterOptions& options) {
-    const cfg::SettingsBlock& s = m_main.settings;
+    // The file as FormCreate will read it (this program has no keyring).
+    cfg::SettingsFile file(options.config);
+    if (!file.load()) {
+        return "the settings file " + options.config + " cannot be read";
+    }
+    cfg::SettingsBlock s;
+    std::string reporterProblems;
+    for (const cfg::SettingsProblem& problem : cfg::readSettings(file.document(), s)) {
+        if (problem.section == "Reporter") {
+            reporterProblems += (reporterProblems.empty() ? "" : "; ") + problem.what();
+        }
+    }
+    if (!reporterProblems.empty()) {
+        return reporterProblems;
+    }
+    const std::string_view webhook = tk::trimmed(s.DiscordWebhook.view());
+    if (std::string why; !webhook.empty() && !discord::parseWebhookAddress(webhook, &why)) {
+        // The address itself is a secret: only the reason.
+        return "DiscordWebhook in [Reporter] is not a Discord webhook address: " + why;
+    }
     const std::string watchText = options.watch.empty() ? s.Watch.str() : options.watch;
     const std::string where = options.watch.empty() ? "Watch= in [Reporter]" : "--watch";
     if (watchText.empty()) {
@@ -121,17 +144,6 @@ std::string ReporterService::checkSettings(const ReporterOptions& options) {
     }
     m_host = address->host;
     m_port = address->port;
-    if (s.QueryInterval < 0 || s.QueryTimeout < 1 || s.MaxTimeout < 0) {
-        return "QueryInterval, QueryTimeout and MaxTimeout in [Settings] must be positive";
-    }
-    if (s.AutoWarMinPlayers < 1 || s.AutoWarMinPlayers > query::kMaxPlayers / 2) {
-        return "AutoWarMinPlayers in [Reporter] must be 1 to " +
-               std::to_string(query::kMaxPlayers / 2);
-    }
-    if (s.ReportInterval < kMinReportSeconds || s.ReportInterval > kMaxReportSeconds) {
-        return "ReportInterval in [Reporter] must be " + std::to_string(kMinReportSeconds) +
-               " to " + std::to_string(kMaxReportSeconds) + " seconds";
-    }
     for (const std::string& mask : irc::operatorMasks(s.Operators.view())) {
         const std::size_t bang = mask.find('!');
         if (bang == 0 || bang == std::string::npos || mask.find('@', bang) == std::string::npos) {
@@ -144,9 +156,6 @@ std::string ReporterService::checkSettings(const ReporterOptions& options) {
         }
         if (s.nickname.empty()) {
             return "nickname in [IRC] is empty";
-        }
-        if (s.Port < 1 || s.Port > 65535) {
-            return "port in [IRC] must be 1 to 65535";
         }
     }
     if (s.AutoSaveStats) {

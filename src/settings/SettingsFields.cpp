@@ -3,6 +3,7 @@
 #include "toolkit/Ascii.h"
 
 #include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,13 @@ template <auto Member> SettingsField flag(std::string_view section, std::string 
     return {section, std::move(key), FieldKind::Flag, 0, true, &flagRef<Member>};
 }
 
-template <auto Member> SettingsField number(std::string_view section, std::string key) {
-    return {section, std::move(key), FieldKind::Number, 0, true, nullptr, &numberRef<Member>};
+template <auto Member>
+SettingsField number(std::string_view section, std::string key,
+                     std::int32_t least = std::numeric_limits<std::int32_t>::min(),
+                     std::int32_t most = std::numeric_limits<std::int32_t>::max()) {
+    return {section, std::move(key),     FieldKind::Number, 0,       true,
+            nullptr, &numberRef<Member>, nullptr,           nullptr, least,
+            most};
 }
 
 template <auto Member> SettingsField text(std::string_view section, std::string key) {
@@ -60,9 +66,10 @@ std::vector<SettingsField> buildFields() {
     using B = SettingsBlock;
     std::vector<SettingsField> f{
         flag<&B::FirstRun>(kSettings, "FirstRun"),
-        number<&B::QueryInterval>(kSettings, "QueryInterval"),
-        number<&B::QueryTimeout>(kSettings, "QueryTimeout"),
-        number<&B::MaxTimeout>(kSettings, "MaxTimeout"),
+        number<&B::QueryInterval>(kSettings, "QueryInterval", 0),
+        // 0 ms would never time out.
+        number<&B::QueryTimeout>(kSettings, "QueryTimeout", 1),
+        number<&B::MaxTimeout>(kSettings, "MaxTimeout", 0),
         flag<&B::qryFavsOnStartup>(kSettings, "qryFavsOnStartup"),
         flag<&B::qryMasterOnStartup>(kSettings, "qryMasterOnStartup"),
         flag<&B::LoadListOnStartup>(kSettings, "LoadListOnStartup"),
@@ -79,7 +86,8 @@ std::vector<SettingsField> buildFields() {
         flag<&B::Health>(kSettings, "Health"),
         flag<&B::Weapon>(kSettings, "Weapon"),
         flag<&B::Inventory>(kSettings, "Inventory"),
-        number<&B::Ports>(kSettings, "Ports"),
+        // Three consecutive ports must fit (localUdpPorts).
+        number<&B::Ports>(kSettings, "Ports", 1, 65533),
         flag<&B::HostAutoUpdate>(kSettings, "HostAutoUpdate"),
 
         flag<&B::AutoSaveStats>(kWebServer, "AutoSaveStats"),
@@ -99,7 +107,7 @@ std::vector<SettingsField> buildFields() {
         text<&B::nickname>(kIrc, "nickname"),
         // Written in lower case as the file has always had it; keys match
         // without regard to case, so a "Port" entry is replaced, not doubled.
-        number<&B::Port>(kIrc, "port"),
+        number<&B::Port>(kIrc, "port", 1, 65535),
         flag<&B::UseTLS>(kIrc, "UseTLS"),
         text<&B::AcceptedCertificate>(kIrc, "AcceptedCertificate"),
         text<&B::SaslAccount>(kIrc, "SaslAccount"),
@@ -108,14 +116,17 @@ std::vector<SettingsField> buildFields() {
 
         text<&B::Watch>(kReporter, "Watch"),
         flag<&B::AutoWar>(kReporter, "AutoWar"),
-        number<&B::AutoWarMinPlayers>(kReporter, "AutoWarMinPlayers"),
+        // Each team at most half of the 64 players a server reports.
+        number<&B::AutoWarMinPlayers>(kReporter, "AutoWarMinPlayers", 1, 32),
         text<&B::AutoWarTeamA>(kReporter, "AutoWarTeamA"),
         text<&B::AutoWarTeamB>(kReporter, "AutoWarTeamB"),
         text<&B::Operators>(kReporter, "Operators"),
-        number<&B::ReportInterval>(kReporter, "ReportInterval"),
+        // The IRC window's report interval slider goes from 10 to 500 s.
+        number<&B::ReportInterval>(kReporter, "ReportInterval", 10, 500),
         flag<&B::AllowKidnap>(kReporter, "AllowKidnap"),
         text<&B::DiscordWebhook>(kReporter, "DiscordWebhook"),
-        number<&B::DiscordInterval>(kReporter, "DiscordInterval"),
+        // Minutes, at most a day, as the preferences take it.
+        number<&B::DiscordInterval>(kReporter, "DiscordInterval", 0, 1440),
         text<&B::ServerFilterText>(kFilters, "ServerFilterText"),
         text<&B::ServerFilterGameType>(kFilters, "ServerFilterGameType"),
         flag<&B::ServerFilterHideEmpty>(kFilters, "ServerFilterHideEmpty"),

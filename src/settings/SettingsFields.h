@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct SettingsField {
     std::int32_t& (*number)(SettingsBlock&) = nullptr;
     std::string_view (*text)(const SettingsBlock&) = nullptr;
     void (*setText)(SettingsBlock&, std::string_view) = nullptr;
+    // Numbers: the values the program can work with; a value outside them
+    // in the file is not used.
+    std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    std::int32_t most = std::numeric_limits<std::int32_t>::max();
 
     [[nodiscard]] bool flagOf(const SettingsBlock& s) const;
     [[nodiscard]] std::int32_t numberOf(const SettingsBlock& s) const;

@@ -2,8 +2,11 @@
 
 #include "settings/SettingsFields.h"
 #include "toolkit/Ascii.h"
+#include "toolkit/Number.h"
 
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace cfg {
@@ -16,6 +19,31 @@ constexpr int kMaxColumnWidth = 10000;
 
 std::string colKey(int col) {
     return "Col" + std::to_string(col);
+}
+
+// The number a flag, number or colour field takes from its text in the
+// file; nullopt with the reason when it cannot take it.
+std::optional<std::int32_t> numberFrom(const SettingsField& field, std::string_view written,
+                                       std::string& reason) {
+    const std::optional<std::int32_t> number = tk::parseIntHex(written);
+    if (!number) {
+        if (field.kind == FieldKind::Flag) {
+            reason = "is not 0 or 1";
+        } else if (tk::equalsIgnoreAsciiCase(field.section, "Colors")) {
+            reason = "is not a colour (a number such as 16777215 or 0xFFFFFF)";
+        } else {
+            reason = "is not a whole number";
+        }
+        return std::nullopt;
+    }
+    if (*number < field.least || *number > field.most) {
+        constexpr std::int32_t kUnbound = std::numeric_limits<std::int32_t>::max();
+        reason = field.most == kUnbound ? "is less than " + std::to_string(field.least)
+                                        : "is not from " + std::to_string(field.least) + " to " +
+                                              std::to_string(field.most);
+        return std::nullopt;
+    }
+    return number;
 }
 
 } // namespace
@@ -43,26 +71,59 @@ bool SettingsFile::save() const {
     return m_ini.save(m_path);
 }
 
-void readSettings(const tk::IniFile& ini, SettingsBlock& s) {
+std::string SettingsProblem::what() const {
+    // A broken file may hold anything: a line in a message, not a page.
+    constexpr std::size_t kLongestShown = 60;
+    const std::string shown =
+        written.size() > kLongestShown ? written.substr(0, kLongestShown) + "..." : written;
+    return key + " in [" + section + "]: \"" + shown + "\" " + reason;
+}
+
+std::string SettingsProblem::text() const {
+    return what() + "; the default " + used + " is used";
+}
+
+std::vector<SettingsProblem> readSettings(const tk::IniFile& ini, SettingsBlock& s) {
     const SettingsBlock defaults;
+    std::vector<SettingsProblem> problems;
     for (const SettingsField& field : settingsFields()) {
-        switch (field.kind) {
-        case FieldKind::Flag:
-            field.flag(s) = ini.readBool(field.section, field.key, field.flagOf(defaults));
-            break;
-        case FieldKind::Number:
-            field.number(s) = ini.readInteger(field.section, field.key, field.numberOf(defaults));
-            break;
-        case FieldKind::Text: {
-            field.setText(s, ini.readString(field.section, field.key, field.text(defaults)));
-            // A value cut to its field may end in a blank, which the file
-            // could not give back once it is written again.
-            const std::string kept(field.text(s));
-            field.setText(s, tk::trimmed(kept));
-            break;
+        const std::optional<std::string> written = ini.setting(field.section, field.key);
+        if (field.kind == FieldKind::Text) {
+            const std::string text = written ? *written : std::string(field.text(defaults));
+            field.setText(s, text);
+            if (field.text(s).size() < text.size()) {
+                // Cut to its field, a text may end in a blank the user never
+                // meant to keep.
+                const std::string kept(field.text(s));
+                field.setText(s, tk::trimmed(kept));
+            }
+            continue;
         }
+        std::string reason;
+        std::optional<std::int32_t> number;
+        if (written) {
+            number = numberFrom(field, *written, reason);
+            if (!number) {
+                problems.push_back({std::string(field.section), field.key, *written,
+                                    std::move(reason), field.valueText(defaults)});
+            }
+        }
+        if (field.kind == FieldKind::Flag) {
+            field.flag(s) = number ? *number != 0 : field.flagOf(defaults);
+        } else {
+            field.number(s) = number.value_or(field.numberOf(defaults));
         }
     }
+    return problems;
+}
+
+std::string settingsProblemsMessage(const std::filesystem::path& path,
+                                    const std::vector<SettingsProblem>& problems) {
+    std::string message = "Settings in " + path.string() + " that cannot be used:";
+    for (const SettingsProblem& problem : problems) {
+        message += "\n" + problem.text();
+    }
+    return message;
 }
 
 void writeSettings(tk::IniFile& ini, const SettingsBlock& s) {
@@ -78,7 +139,7 @@ void writeSettings(tk::IniFile& ini, const SettingsBlock& s) {
             ini.writeInteger(field.section, field.key, field.numberOf(s));
             break;
         case FieldKind::Text:
-            ini.writeString(field.section, field.key, field.text(s));
+            ini.writeSetting(field.section, field.key, field.text(s));
             break;
         }
     }

@@ -5,7 +5,9 @@
 #include "toolkit/StringGrid.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace cfg {
 
@@ -47,11 +49,36 @@ private:
     bool m_ownerOnly = false;
 };
 
+// A value in the settings file that the program cannot use: a number, flag
+// or colour that does not read as one, or a number outside what the program
+// works with. The key's default is used instead.
+struct SettingsProblem {
+    std::string section;
+    std::string key;     // as the program spells it
+    std::string written; // the value in the file, without its comment and quotes
+    std::string reason;  // "is not a number", "is not from 10 to 500"
+    std::string used;    // the default used instead, as the file writes it
+
+    // AutoWar in [Reporter]: "yes" is not 0 or 1 (a long value cut short)
+    [[nodiscard]] std::string what() const;
+    // ... with "; the default 0 is used"
+    [[nodiscard]] std::string text() const;
+};
+
 // Fills every field of the block from the document. A missing section or
-// key gives the field's default; a value that is not a number gives the
-// default of its key.
-void readSettings(const tk::IniFile& ini, SettingsBlock& settings);
+// key gives the field's default, silently; a value that cannot be used
+// gives the default too, and a problem naming it. Comments after values
+// and quoted texts are read as IniFile::setting() reads them.
+std::vector<SettingsProblem> readSettings(const tk::IniFile& ini, SettingsBlock& settings);
+
+// The one message the desktop shows at start for the problems of the file
+// at `path`: a line for each.
+[[nodiscard]] std::string settingsProblemsMessage(const std::filesystem::path& path,
+                                                  const std::vector<SettingsProblem>& problems);
+
 // Writes every written field into the document, keeping its other lines.
+// A text that would not read back as it is (blanks at either end, a blank
+// before ';' or '#') is written in double quotes.
 void writeSettings(tk::IniFile& ini, const SettingsBlock& settings);
 
 // The same on a file of its own: false when the file exists but cannot be

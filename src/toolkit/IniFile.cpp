@@ -66,6 +66,67 @@ std::string oneLine(std::string_view text) {
     return s;
 }
 
+constexpr std::string_view kBlanks = " \t";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool opensComment(std::string_view text, std::size_t at) {
+    return (text[at] == ';' || text[at] == '#') && at > 0 && isBlank(text[at - 1]);
+}
+
+// The text after a key's '=' without its comment: a ';' or '#' after a
+// blank, but not a '#' that opens the value.
+std::string_view withoutComment(std::string_view afterEquals) {
+    const std::size_t first = afterEquals.find_first_not_of(kBlanks);
+    for (std::size_t i = 0; i < afterEquals.size(); ++i) {
+        if (opensComment(afterEquals, i) && !(i == first && afterEquals[i] == '#')) {
+            return trimmed(afterEquals.substr(0, i));
+        }
+    }
+    return trimmed(afterEquals);
+}
+
+// The text after a key's '=' as a hand-edited file means it.
+std::string settingText(std::string_view afterEquals) {
+    const std::string_view whole = trimmed(afterEquals);
+    if (whole.size() >= 2 && whole.front() == '"' && whole.back() == '"') {
+        // Ahead of any comment, so that every quoted text written reads back
+        // as it was, whatever it holds.
+        return std::string(whole.substr(1, whole.size() - 2));
+    }
+    if (!whole.empty() && whole.front() == '"') {
+        // A quoted text with a comment after its closing quote.
+        for (std::size_t close = 1; close < whole.size(); ++close) {
+            if (whole[close] != '"') {
+                continue;
+            }
+            const std::string_view rest = whole.substr(close + 1);
+            const std::size_t next = rest.find_first_not_of(kBlanks);
+            if (next != std::string_view::npos && opensComment(rest, next)) {
+                return std::string(whole.substr(1, close - 1));
+            }
+        }
+    }
+    return std::string(withoutComment(afterEquals));
+}
+
+bool needsQuotes(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    if (isBlank(text.front()) || isBlank(text.back()) || text.front() == '"') {
+        return true;
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (opensComment(text, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 IniFile IniFile::fromBytes(std::string_view bytes) {
@@ -217,6 +278,15 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     return std::string(trimmed(text));
 }
 
+std::optional<std::string> IniFile::setting(std::string_view section, std::string_view key) const {
+    const auto at = findKey(section, key);
+    if (!at) {
+        return std::nullopt;
+    }
+    const std::string_view line = lineText(m_marks[*at].start);
+    return settingText(oneLine(line.substr(parseLine(line).valueStart)));
+}
+
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
     auto v = value(section, key);
@@ -313,6 +383,11 @@ void IniFile::writeInteger(std::string_view section, std::string_view key, std::
 
 void IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
     writeString(section, key, value ? "1" : "0");
+}
+
+void IniFile::writeSetting(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string text = oneLine(value);
+    writeString(section, key, needsQuotes(text) ? "\"" + text + "\"" : text);
 }
 
 void IniFile::eraseSection(std::string_view section) {

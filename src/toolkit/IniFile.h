@@ -21,10 +21,11 @@ enum class IniLoadResult {
 // ini repeats keys on purpose and depends on each of them).
 //
 // "[name]" opens a section, "key=value" sets a key; lines starting with ';'
-// or '#' are comments. Section and key names are compared without regard to
-// case (ASCII). A section may appear more than once; its occurrences count as
-// one section, and the first matching key wins. Lines before the first
-// section belong to none and are never matched.
+// or '#' are comments. A file people edit by hand (the settings file) also
+// has comments after a value: setting() reads those values. Section and key names are compared
+// without regard to case (ASCII). A section may appear more than once; its occurrences count as one
+// section, and the first matching key wins. Lines before the first section belong to none and are
+// never matched.
 //
 // Each line keeps its own line ending (CR LF, LF or none on a last line);
 // lines added take the ending of the file's first line, CR LF for a new file.
@@ -62,6 +63,15 @@ public:
                                                    std::string_view key) const;
     [[nodiscard]] std::string readString(std::string_view section, std::string_view key,
                                          std::string_view def) const;
+    // The value as a hand-edited file means it, nullopt when the key is
+    // missing. A ';' or '#' after a blank or tab starts a comment, except a
+    // '#' that opens the value ("channel = #clan" is the channel #clan); a
+    // ';' or '#' with no blank before it is text ("pw=with;odd"). A value in
+    // double quotes is the text between them as it stands, blanks, ';' and
+    // '#' included (pw=" a ;b " gives " a ;b "), with or without a comment
+    // after the closing quote.
+    [[nodiscard]] std::optional<std::string> setting(std::string_view section,
+                                                     std::string_view key) const;
     // Signed decimal, or hexadecimal after "0x"; def when missing or not a number.
     [[nodiscard]] std::int32_t readInteger(std::string_view section, std::string_view key,
                                            std::int32_t def) const;
@@ -75,6 +85,10 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);
+    // Writes a text so that setting() reads it back as it is: in double
+    // quotes when it has blanks at either end, a blank followed by ';' or
+    // '#', or a leading double quote; as it stands otherwise.
+    void writeSetting(std::string_view section, std::string_view key, std::string_view value);
 
     // Removes every occurrence of the section: its header and its lines up to
     // its last entry. Blank lines and comments after that entry stay, as they

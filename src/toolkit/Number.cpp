@@ -49,7 +49,7 @@ std::int32_t toIntDef(std::string_view text, std::int32_t def) {
     return parseInt(text).value_or(def);
 }
 
-std::int32_t toIntDefHex(std::string_view text, std::int32_t def) {
+std::optional<std::int32_t> parseIntHex(std::string_view text) {
     std::string_view t = skipBlanks(text);
     std::string_view digits;
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
@@ -57,14 +57,18 @@ std::int32_t toIntDefHex(std::string_view text, std::int32_t def) {
     } else if (t.size() > 1 && t[0] == '$') {
         digits = t.substr(1);
     } else {
-        return toIntDef(text, def);
+        return parseInt(text);
     }
     std::uint32_t value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (ec != std::errc{} || end != digits.data() + digits.size()) {
-        return def;
+        return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t toIntDefHex(std::string_view text, std::int32_t def) {
+    return parseIntHex(text).value_or(def);
 }
 
 } // namespace tk

@@ -15,6 +15,10 @@ namespace tk {
 // parseInt, with a default for text that is not a number.
 [[nodiscard]] std::int32_t toIntDef(std::string_view text, std::int32_t def);
 
+// Like parseInt, but also reads "0x..." (and "$...") as hexadecimal, as the
+// settings file allows. Hexadecimal values fill 32 bits (0xFFFFFFFF is -1).
+[[nodiscard]] std::optional<std::int32_t> parseIntHex(std::string_view text);
+
 // Like toIntDef, but also reads "0x..." (and "$...") as hexadecimal, as the
 // settings file allows. Hexadecimal values fill 32 bits (0xFFFFFFFF is -1).
 [[nodiscard]] std::int32_t toIntDefHex(std::string_view text, std::int32_t def);

@@ -90,6 +90,25 @@ TEST(QueryMain, AnUnreadableSettingsFileIsReportedAndStartUpGoesOn) {
     EXPECT_EQ(m.progtimer.max(), 2);
 }
 
+TEST(QueryMain, UnusableSettingsAreNamedInOneMessageAndTheirDefaultsUsed) {
+    MainWindow w;
+    w.prepare("[Settings]\r\nQueryInterval=often\r\nPorts=70000   ; too high\r\n"
+              "[Reporter]\r\nAutoWar=1   ; start a war by itself\r\n");
+    auto& m = w.start();
+    ASSERT_EQ(w.platform.messages.size(), 1U);
+    const std::string& message = w.platform.messages[0];
+    EXPECT_NE(message.find("QueryInterval in [Settings]: \"often\" is not a whole number; the "
+                           "default 2 is used"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("\nPorts in [Settings]: \"70000\" is not from 1 to 65533; the "
+                           "default 54321 is used"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(m.settings.QueryInterval, 2);
+    EXPECT_TRUE(m.settings.AutoWar);
+}
+
 TEST(QueryMain, ClosingAsksAboutChangedFavouritesOnly) {
     struct Case {
         bool changed;

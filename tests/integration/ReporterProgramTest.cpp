@@ -9,6 +9,7 @@
 #include "Lab.h"
 #include "ServerOptions.h"
 #include "irc/HomePage.h"
+#include "support/ReadmeIni.h"
 #include "support/qt/BackendTestSupport.h"
 #include "war/WarJson.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,119 @@ TEST(ReporterProgram, BadArgumentsAndSettingsEndWithAMessage) {
     EXPECT_EQ(badWatch.exitCode, 1);
     EXPECT_NE(badWatch.err.find("--watch: \"nowhere\" is not HOST:PORT"), std::string::npos)
         << badWatch.err;
+
+    // An unusable [Reporter] value: exit code 1 and the one line naming it.
+    const auto oneLine = [&](const std::string& reporterLine) {
+        std::ofstream(ini.toStdString(), std::ios::binary)
+            << "[Settings]\r\nFirstRun=0\r\n[Reporter]\r\nWatch=127.0.0.1:7777\r\n"
+            << reporterLine << "\r\n";
+        return runReporter({QStringLiteral("--config"), ini});
+    };
+    const ReporterRun badWebhook = oneLine("DiscordWebhook=https://example.com/hook/S3cretToken");
+    EXPECT_EQ(badWebhook.exitCode, 1);
+    EXPECT_EQ(std::count(badWebhook.err.begin(), badWebhook.err.end(), '\n'), 1) << badWebhook.err;
+    EXPECT_NE(
+        badWebhook.err.find(
+            "skarvell-reporter: DiscordWebhook in [Reporter] is not a Discord webhook address"),
+        std::string::npos)
+        << badWebhook.err;
+    EXPECT_EQ(badWebhook.err.find("S3cretToken"), std::string::npos) << badWebhook.err;
+    const ReporterRun badFlag = oneLine("AutoWar=yes   ; start a war by itself");
+    EXPECT_EQ(badFlag.exitCode, 1);
+    EXPECT_EQ(std::count(badFlag.err.begin(), badFlag.err.end(), '\n'), 1) << badFlag.err;
+    EXPECT_NE(badFlag.err.find("skarvell-reporter: AutoWar in [Reporter]: \"yes\" is not 0 or 1"),
+              std::string::npos)
+        << badFlag.err;
+}
+
+// Runs the reporter on the settings file until it has started, then stops
+// it with SIGTERM; what it logged.
+std::string startAndStop(const QString& config) {
+    QProcess reporter;
+    reporter.setProcessEnvironment(headlessEnvironment());
+    std::string log;
+    const auto logHas = [&](const std::string& text) {
+        log += reporter.readAllStandardError().toStdString();
+        return log.find(text) != std::string::npos;
+    };
+    reporter.start(QStringLiteral(SKARVELL_REPORTER_BINARY),
+                   {QStringLiteral("--config"), config, QStringLiteral("--watch"),
+                    QStringLiteral("127.0.0.1:%1").arg(irctest::freePort())});
+    if (!reporter.waitForStarted(10000)) {
+        ADD_FAILURE() << "the reporter did not start";
+        return log;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logHas("skarvell-reporter started"); }, 10000)) << log;
+    // Its SIGTERM handler is set just after that line.
+    const std::string status = "/proc/" + std::to_string(reporter.processId()) + "/status";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::ifstream in(status);
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("SigCgt:", 0) == 0) {
+                    return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1U) != 0;
+                }
+            }
+            return false;
+        },
+        5000));
+    EXPECT_EQ(::kill(static_cast<pid_t>(reporter.processId()), SIGTERM), 0);
+    EXPECT_TRUE(reporter.waitForFinished(5000));
+    log += reporter.readAllStandardError().toStdString();
+    EXPECT_EQ(reporter.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reporter.exitCode(), 0) << log;
+    return log;
+}
+
+TEST(ReporterProgram, StartsWithTheReadmesExample) {
+    std::string example = fake::readmeReporterIni();
+    ASSERT_FALSE(example.empty()) << "no ini block in the README's reporter section";
+    // This machine's web folder and free local ports; the server to watch
+    // from the command line, as the README offers.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::size_t saveTo = example.find("\nSaveTo=");
+    ASSERT_NE(saveTo, std::string::npos);
+    example.replace(saveTo + 1, example.find('\n', saveTo + 1) - saveTo - 1,
+                    "SaveTo=" + folder.path().toStdString());
+    const std::uint16_t ports = backendtest::freeLocalPorts();
+    ASSERT_NE(ports, 0);
+    const std::size_t settings = example.find("[Settings]\n");
+    ASSERT_NE(settings, std::string::npos);
+    example.insert(settings + 11, "Ports=" + std::to_string(ports) + "\n");
+    const QString path = folder.filePath(QStringLiteral("skarvell.ini"));
+    std::ofstream(path.toStdString(), std::ios::binary) << example;
+
+    const std::string log = startAndStop(path);
+    EXPECT_EQ(log.find("cannot be used"), std::string::npos) << log;
+}
+
+TEST(ReporterProgram, UnusableValuesOutsideReporterAreLoggedALineEachAndItRuns) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::uint16_t ports = backendtest::freeLocalPorts();
+    ASSERT_NE(ports, 0);
+    const QString path = folder.filePath(QStringLiteral("skarvell.ini"));
+    std::ofstream(path.toStdString(), std::ios::binary)
+        << "[Settings]\r\nFirstRun=0\r\nPorts=" << ports
+        << "\r\nQueryTimeout=fast\r\n[Colors]\r\nGrid=grey   ; a colour?\r\n";
+
+    const std::string log = startAndStop(path);
+    const auto lineWith = [&](const std::string& text) {
+        const std::size_t at = log.find(text);
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t begin = log.rfind('\n', at) + 1; // npos + 1 is 0
+        return log.substr(begin, log.find('\n', at) - begin);
+    };
+    EXPECT_NE(lineWith("QueryTimeout in [Settings]: \"fast\" is not a whole number; the default "
+                       "2000 is used"),
+              "")
+        << log;
+    const std::string grid = lineWith("Grid in [Colors]: \"grey\"");
+    EXPECT_NE(grid, "") << log;
+    EXPECT_EQ(grid.find("QueryTimeout"), std::string::npos) << grid;
 }
 
 TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {

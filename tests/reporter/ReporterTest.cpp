@@ -6,11 +6,13 @@
 #include "reporter/ReporterService.h"
 
 #include "support/FakePlatform.h"
+#include "support/ReadmeIni.h"
 #include "support/TempFolder.h"
 #include "war/WarRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -202,6 +204,95 @@ TEST_F(ReporterServiceTest, ABadSettingIsNamedAndNothingStarts) {
     }
     std::filesystem::remove(folder.file("skarvell.ini"));
     EXPECT_NE(start().find("does not exist"), std::string::npos);
+}
+
+TEST_F(ReporterServiceTest, EachUnusableReporterValueEndsItWithOneLine) {
+    struct Case {
+        std::string line;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"AutoWar=yes", "AutoWar in [Reporter]: \"yes\" is not 0 or 1"},
+        {"AutoWar=   ; off, I think", "AutoWar in [Reporter]: \"\" is not 0 or 1"},
+        {"AllowKidnap=maybe", "AllowKidnap in [Reporter]: \"maybe\" is not 0 or 1"},
+        {"AutoWarMinPlayers=two", "AutoWarMinPlayers in [Reporter]: \"two\" is not a whole number"},
+        {"AutoWarMinPlayers=0", "AutoWarMinPlayers in [Reporter]: \"0\" is not from 1 to 32"},
+        {"ReportInterval=5  ; too often",
+         "ReportInterval in [Reporter]: \"5\" is not from 10 to 500"},
+        {"DiscordInterval=-1", "DiscordInterval in [Reporter]: \"-1\" is not from 0 to 1440"},
+        {"DiscordWebhook=https://example.com/api/webhooks/12/Tok3n_secret",
+         "DiscordWebhook in [Reporter] is not a Discord webhook address: The webhook address is "
+         "not one of Discord's"},
+        {"DiscordWebhook=discord.com/api/webhooks/12/Tok3n_secret",
+         "DiscordWebhook in [Reporter] is not a Discord webhook address: The webhook address must "
+         "start with https://"},
+        {"DiscordWebhook=https://discord.com/api/webhooks/<id>/<token>",
+         "DiscordWebhook in [Reporter] is not a Discord webhook address: The webhook address has "
+         "no "
+         "webhook number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        prepare(std::string("[Reporter]\r\nWatch=") + kHost + ":7777\r\n" + c.line + "\r\n");
+        log.clear();
+        const std::string problem = start();
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0U) << problem;
+        EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+        EXPECT_EQ(problem.find("Tok3n_secret"), std::string::npos) << problem;
+        // Nothing else is said, and nothing starts.
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled());
+    }
+    // Several at once: all in the one line.
+    prepare(std::string("[Reporter]\r\nWatch=") + kHost +
+            ":7777\r\nAutoWar=yes\r\nReportInterval=1\r\n");
+    EXPECT_EQ(start(), "AutoWar in [Reporter]: \"yes\" is not 0 or 1; ReportInterval in "
+                       "[Reporter]: \"1\" is not from 10 to 500");
+}
+
+TEST_F(ReporterServiceTest, AnUnusableValueElsewhereIsNamedAndItsDefaultUsed) {
+    prepare(std::string("[Reporter]\r\nWatch=") + kHost +
+                ":7777\r\nDiscordWebhook=https://discord.com/api/webhooks/12/Tok3n\r\n"
+                "[IRC]\r\nserver=irc.example.net\r\nchannel=#clan\r\nnickname=Bot\r\n"
+                "port=99999\r\n[Colors]\r\nGrid=grey\r\n",
+            "QueryTimeout=soon\r\n");
+    ASSERT_EQ(start(), "");
+    ASSERT_EQ(platform.messages.size(), 1U);
+    const std::string& message = platform.messages[0];
+    // One line for each (the service logs each line of a message).
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 3) << message;
+    EXPECT_NE(message.find("QueryTimeout in [Settings]: \"soon\" is not a whole number; the "
+                           "default 2000 is used"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Grid in [Colors]: \"grey\""), std::string::npos) << message;
+    EXPECT_NE(message.find("port in [IRC]: \"99999\" is not from 1 to 65535; the default 6667"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(main->settings.QueryTimeout, 2000);
+    EXPECT_EQ(main->settings.Port, 6667);
+    EXPECT_TRUE(main->watch.statusQuery.qrytimer.enabled());
+    EXPECT_EQ(irc().openedPort, 6667);
+}
+
+TEST_F(ReporterServiceTest, StartsWithTheReadmesExample) {
+    std::string example = fake::readmeReporterIni();
+    ASSERT_FALSE(example.empty()) << "no ini block in the README's reporter section";
+    // The web folder of this machine.
+    const std::size_t saveTo = example.find("\nSaveTo=");
+    ASSERT_NE(saveTo, std::string::npos);
+    example.replace(saveTo + 1, example.find('\n', saveTo + 1) - saveTo - 1,
+                    "SaveTo=" + folder.path());
+    fake::writeFile(folder.file("skarvell.ini"), example);
+    reporter::ReporterOptions options;
+    options.watch = std::string(kHost) + ":7777";
+    ASSERT_EQ(start(options), "");
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages.front();
+    EXPECT_TRUE(main->watch.statusQuery.qrytimer.enabled());
+    EXPECT_TRUE(main->settings.AutoWar);
+    EXPECT_EQ(irc().openedHost, "irc.example.net");
+    EXPECT_EQ(main->ircform.reporttimer.interval(), 60000);
 }
 
 TEST_F(ReporterServiceTest, WatchesTheServerConnectsToIrcAndKeepsTheDesktopsHabitsAway) {

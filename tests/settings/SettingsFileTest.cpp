@@ -3,6 +3,7 @@
 #include "settings/SettingsFields.h"
 #include "toolkit/Ascii.h"
 
+#include "support/ReadmeIni.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #if __has_include(<sys/stat.h>)
 #include <sys/stat.h>
@@ -72,6 +74,7 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "AcceptedCertificate=\r\n"
                                           "SaslAccount=\r\n"
                                           "SaslPassword=\r\n"
+                                          "SaslWithoutTls=0\r\n"
                                           "[Reporter]\r\n"
                                           "Watch=\r\n"
                                           "AutoWar=0\r\n"
@@ -80,6 +83,7 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "AutoWarTeamB=\r\n"
                                           "Operators=\r\n"
                                           "ReportInterval=60\r\n"
+                                          "AllowKidnap=0\r\n"
                                           "DiscordWebhook=\r\n"
                                           "DiscordInterval=0\r\n"
                                           "[Filters]\r\n"
@@ -134,6 +138,7 @@ SettingsBlock unusualSettings() {
     s.AcceptedCertificate = "AB:CD:EF";
     s.SaslAccount = "clanbot";
     s.SaslPassword = "s3cret; with = and blanks";
+    s.SaslWithoutTls = true;
     s.HostAutoUpdate = false;
     s.Spree = true;
     s.Health = false;
@@ -147,6 +152,7 @@ SettingsBlock unusualSettings() {
     s.AutoWarTeamB = "=DoA=";
     s.Operators = "Ragnar!*@sk.example.net, *!freya@*";
     s.ReportInterval = 90;
+    s.AllowKidnap = true;
     s.DiscordWebhook = "https://discord.com/api/webhooks/1/token";
     s.DiscordInterval = 5;
     s.ServerFilterText = "lab -duel";
@@ -251,10 +257,148 @@ INSTANTIATE_TEST_SUITE_P(
                       return s.Player[20] == 255 && s.Player[19] == 0xC0C0C0 &&
                              s.Player[21] == 0xC0C0C0;
                   }},
+        ValueCase{"CommentsAfterValues",
+                  "[Reporter]\r\nAutoWar=1   ; start a war\r\nWatch=h:7777\t# the game port\r\n"
+                  "AutoWarTeamA=              ; empty: clan tags\r\nReportInterval=30 ;\r\n"
+                  "[IRC]\r\nchannel = #clan\r\nSaslPassword=with;odd\r\nnickname=\"Bot ;1\"\r\n",
+                  [](const SettingsBlock& s) {
+                      return s.AutoWar && s.Watch == "h:7777" && s.AutoWarTeamA.empty() &&
+                             s.ReportInterval == 30 && s.channel == "#clan" &&
+                             s.SaslPassword == "with;odd" && s.nickname == "Bot ;1";
+                  }},
+        ValueCase{"QuotedTextKeepsItsBlanks", "[IRC]\r\nSaslPassword=\" pass \"  ; mine\r\n",
+                  [](const SettingsBlock& s) { return s.SaslPassword == " pass "; }},
         ValueCase{
             "KeyInWrongSection", "[Settings]\r\nPort=7000\r\nBackground=5\r\n",
             [](const SettingsBlock& s) { return s.Port == 6667 && s.Background == 0xFFFFFF; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, AValueThatCannotBeUsedIsNamedAndItsDefaultUsed) {
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* written;
+        const char* reason;
+        const char* used;
+    };
+    const Case cases[] = {
+        {"[Reporter]\r\nAutoWar=yes\r\n", "Reporter", "AutoWar", "yes", "is not 0 or 1", "0"},
+        {"[settings]\r\nspree=on ; please\r\n", "Settings", "Spree", "on", "is not 0 or 1", "0"},
+        {"[Settings]\r\nQueryTimeout=fast\r\n", "Settings", "QueryTimeout", "fast",
+         "is not a whole number", "2000"},
+        {"[Settings]\r\nQueryTimeout=0\r\n", "Settings", "QueryTimeout", "0", "is less than 1",
+         "2000"},
+        {"[Settings]\r\nQueryInterval=-1\r\n", "Settings", "QueryInterval", "-1", "is less than 0",
+         "2"},
+        {"[Settings]\r\nPorts=65534\r\n", "Settings", "Ports", "65534", "is not from 1 to 65533",
+         "54321"},
+        {"[Colors]\r\nTeamA=red\r\n", "Colors", "TeamA", "red", "is not a colour", "128"},
+        {"[Colors]\r\nPlayer20=0xblue\r\n", "Colors", "Player20", "0xblue", "is not a colour",
+         "12632256"},
+        {"[IRC]\r\nPort=70000\r\n", "IRC", "port", "70000", "is not from 1 to 65535", "6667"},
+        {"[Reporter]\r\nAutoWarMinPlayers=\r\n", "Reporter", "AutoWarMinPlayers", "",
+         "is not a whole number", "2"},
+        {"[Reporter]\r\nAutoWarMinPlayers=33\r\n", "Reporter", "AutoWarMinPlayers", "33",
+         "is not from 1 to 32", "2"},
+        {"[Reporter]\r\nReportInterval=5   ; too often\r\n", "Reporter", "ReportInterval", "5",
+         "is not from 10 to 500", "60"},
+        {"[Reporter]\r\nDiscordInterval=1441\r\n", "Reporter", "DiscordInterval", "1441",
+         "is not from 0 to 1440", "0"},
+        {"[Reporter]\r\nAllowKidnap=\"1\"x\r\n", "Reporter", "AllowKidnap", "\"1\"x",
+         "is not 0 or 1", "0"},
+        {"[Filters]\r\nServerFilterMaxPing=12abc\r\n", "Filters", "ServerFilterMaxPing", "12abc",
+         "is not a whole number", "0"},
+        {"[Web-Server]\r\nStatsWidth=99999999999\r\n", "Web-Server", "StatsWidth", "99999999999",
+         "is not a whole number", "400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SettingsBlock s;
+        const std::vector<cfg::SettingsProblem> problems =
+            cfg::readSettings(tk::IniFile::fromBytes(c.file), s);
+        ASSERT_EQ(problems.size(), 1U);
+        const cfg::SettingsProblem& problem = problems[0];
+        EXPECT_EQ(problem.section, c.section);
+        EXPECT_EQ(problem.key, c.key);
+        EXPECT_EQ(problem.written, c.written);
+        EXPECT_NE(problem.reason.find(c.reason), std::string::npos) << problem.reason;
+        EXPECT_EQ(problem.used, c.used);
+        const cfg::SettingsField* field = cfg::findSettingsField(c.section, c.key);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->valueText(s), c.used);
+        EXPECT_NE(problem.text().find(c.key), std::string::npos);
+    }
+
+    SettingsBlock s;
+    const auto problems = cfg::readSettings(
+        tk::IniFile::fromBytes("[Reporter]\r\nAutoWar=yes  ; on?\r\n[Settings]\r\nPorts=0\r\n"), s);
+    ASSERT_EQ(problems.size(), 2U);
+    EXPECT_EQ(problems[0].text(), "Ports in [Settings]: \"0\" is not from 1 to 65533; the default "
+                                  "54321 is used");
+    EXPECT_EQ(problems[1].what(), "AutoWar in [Reporter]: \"yes\" is not 0 or 1");
+    cfg::SettingsProblem longOne = problems[1];
+    longOne.written = std::string(5000, 'y');
+    EXPECT_EQ(longOne.what(),
+              "AutoWar in [Reporter]: \"" + std::string(60, 'y') + "...\" is not 0 or 1");
+    // The desktop's one message: a line for each.
+    EXPECT_EQ(cfg::settingsProblemsMessage("./skarvell.ini", problems),
+              "Settings in ./skarvell.ini that cannot be used:\n" + problems[0].text() + "\n" +
+                  problems[1].text());
+}
+
+TEST_F(SettingsFile, UsableValuesAndMissingKeysNameNothing) {
+    SettingsBlock s;
+    EXPECT_TRUE(cfg::readSettings(tk::IniFile::fromBytes(""), s).empty());
+    const std::string usable =
+        "[Settings]\r\nQueryInterval=0\r\nQueryTimeout=0x10\r\nPorts=65533\r\nSpree=2\r\n"
+        "MaxTimeout=0 ; never give up early\r\n[Colors]\r\nTeamB=-1\r\nPlayer31=$FF\r\n"
+        "[IRC]\r\nport=1\r\n[Reporter]\r\nAutoWar=1   ; start a war\r\nAutoWarMinPlayers=32\r\n"
+        "ReportInterval=500\r\nDiscordInterval=1440\r\nAllowKidnap=\"0\"\r\n";
+    EXPECT_TRUE(cfg::readSettings(tk::IniFile::fromBytes(usable), s).empty());
+    EXPECT_EQ(s.Player[31], 255);
+    EXPECT_TRUE(s.AutoWar);
+}
+
+TEST_F(SettingsFile, TheReportersExampleInTheReadmeLoadsAsPrinted) {
+    const std::string example = fake::readmeReporterIni();
+    ASSERT_FALSE(example.empty()) << "no ini block in the README's reporter section";
+    SettingsBlock s;
+    const auto problems = cfg::readSettings(tk::IniFile::fromBytes(example), s);
+    for (const cfg::SettingsProblem& problem : problems) {
+        ADD_FAILURE() << problem.text();
+    }
+    // Every comment of the example is a comment.
+    for (const cfg::SettingsField& field : cfg::settingsFields()) {
+        if (field.kind == cfg::FieldKind::Text) {
+            EXPECT_EQ(field.text(s).find(" ;"), std::string_view::npos) << field.key;
+        }
+    }
+    EXPECT_EQ(s.QueryInterval, 1);
+    EXPECT_EQ(s.channel, "#myclan");
+    EXPECT_EQ(s.Watch, "ut.example.net:7777");
+    EXPECT_TRUE(s.AutoWar);
+    EXPECT_TRUE(s.AutoWarTeamA.empty());
+}
+
+TEST_F(SettingsFile, AwkwardTextsComeBackAsTheyWere) {
+    SettingsBlock s;
+    s.SaslPassword = " s3cret ;not a comment ";
+    s.AcceptedCertificate = "\"AB:CD\"";
+    s.channel = "#clan";
+    s.Operators = "a!b@c #x";
+    s.UTDir = "C:\\UT ;old";
+    s.AutoWarTeamA = "\t[SK]";
+    ASSERT_TRUE(cfg::WriteSettings(m_path, s));
+    const SettingsBlock back = readText(readFile(m_path));
+    EXPECT_EQ(describe(back), describe(s));
+    EXPECT_EQ(back.SaslPassword, " s3cret ;not a comment ");
+    // Only what needs them is quoted.
+    const std::string written = readFile(m_path);
+    EXPECT_NE(written.find("\r\nchannel=#clan\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nSaslPassword=\" s3cret ;not a comment \"\r\n"), std::string::npos)
+        << written;
+}
 
 TEST_F(SettingsFile, CutsOverlongTextsToTheirFields) {
     const std::string longText(400, 'x');
@@ -353,9 +497,9 @@ TEST_F(SettingsFile, WriteLeavesOtherSectionsByteForByte) {
         << out;
     EXPECT_NE(out.find("[IRC]\r\nserver=\r\nchannel=\r\nnickname=\r\nport=6667\r\n"
                        "UseTLS=0\r\nAcceptedCertificate=\r\nSaslAccount=\r\n"
-                       "SaslPassword=\r\n[Reporter]\r\nWatch=\r\nAutoWar=0\r\n"
+                       "SaslPassword=\r\nSaslWithoutTls=0\r\n[Reporter]\r\nWatch=\r\nAutoWar=0\r\n"
                        "AutoWarMinPlayers=2\r\nAutoWarTeamA=\r\nAutoWarTeamB=\r\n"
-                       "Operators=\r\nReportInterval=60\r\nDiscordWebhook=\r\n"
+                       "Operators=\r\nReportInterval=60\r\nAllowKidnap=0\r\nDiscordWebhook=\r\n"
                        "DiscordInterval=0\r\n[Filters]\r\n"),
               std::string::npos)
         << out;

@@ -219,6 +219,80 @@ TEST(IniFile, AValueReadsAsWritingItWouldLeaveIt) {
     }
 }
 
+// How a hand-edited file's line reads as a setting: its comment after a
+// blank dropped, its quotes taken off, and everything else kept as before.
+struct SettingCase {
+    const char* line; // after "[S]"
+    std::optional<std::string> setting;
+};
+
+class IniFileSetting : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(IniFileSetting, ReadsAsMeant) {
+    const IniFile ini = IniFile::fromBytes(std::string("[S]\r\n") + GetParam().line + "\r\n");
+    EXPECT_EQ(ini.setting("S", "k"), GetParam().setting) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileSetting,
+    ::testing::Values(
+        SettingCase{"k=1   ; start a war when both teams are there", "1"},
+        SettingCase{"k=1\t# a comment after a tab", "1"},
+        SettingCase{"k=ut.example.net:7777  ; the game port", "ut.example.net:7777"},
+        SettingCase{"k=              ; empty: each team's clan tag", ""},
+        SettingCase{"k= # opens the value", "# opens the value"}, SettingCase{"k=", ""},
+        SettingCase{"k = 7 ", "7"}, SettingCase{"k=with;odd", "with;odd"},
+        SettingCase{"k=a#b;c", "a#b;c"}, SettingCase{"k=;starts", ";starts"},
+        SettingCase{"k = ;only a comment", ""}, SettingCase{"k=#clan", "#clan"},
+        SettingCase{"k = #clan", "#clan"}, SettingCase{"k=#clan ; the channel", "#clan"},
+        SettingCase{"k=#clan #other", "#clan"},
+        SettingCase{"k=Ragnar!*@*.example.net, *!freya@home",
+                    "Ragnar!*@*.example.net, *!freya@home"},
+        SettingCase{"k=\"quoted\"", "quoted"}, SettingCase{"k = \"  a ;b #c  \"  ", "  a ;b #c  "},
+        SettingCase{"k=\"a b\"   ; a comment", "a b"},
+        SettingCase{"k=\"x ;y\" # a comment", "x ;y"}, SettingCase{"k=\"\"", ""},
+        SettingCase{"k=\"", "\""}, SettingCase{"k=\"open ; not closed", "\"open"},
+        SettingCase{"k=say \"hi\"", "say \"hi\""}, SettingCase{"; k=commented out", std::nullopt},
+        SettingCase{"# k=commented out", std::nullopt}, SettingCase{"other=1", std::nullopt}),
+    [](const auto& info) { return "Line" + std::to_string(info.index); });
+
+TEST(IniFile, ASettingWrittenReadsBackAsItWas) {
+    const std::string awkward[] = {
+        "s3cret ;with a comment sign",
+        "pass #word",
+        " leading",
+        "trailing\t",
+        "  ",
+        "\"quoted\"",
+        "\"half",
+        "a\" ;b\"",
+        "with;odd",
+        "#clan",
+        ";starts",
+        "plain text",
+        "",
+        "x\" ; y",
+        "tab\t;semi",
+        "end ;",
+    };
+    for (const std::string& value : awkward) {
+        SCOPED_TRACE(value);
+        IniFile ini = IniFile::fromBytes("[S]\r\nk = old ; a comment\r\n");
+        ini.writeSetting("S", "k", value);
+        EXPECT_EQ(IniFile::fromBytes(ini.bytes()).setting("S", "k"), value);
+        IniFile fresh;
+        fresh.writeSetting("S", "k", value);
+        EXPECT_EQ(IniFile::fromBytes(fresh.bytes()).setting("S", "k"), value);
+    }
+    // What needs no quotes is written as it stands, as before.
+    IniFile ini;
+    ini.writeSetting("S", "pw", "with;odd");
+    ini.writeSetting("S", "channel", "#clan");
+    ini.writeSetting("S", "name", "a b");
+    ini.writeSetting("S", "odd", " a");
+    EXPECT_EQ(ini.bytes(), "[S]\r\npw=with;odd\r\nchannel=#clan\r\nname=a b\r\nodd=\" a\"\r\n");
+}
+
 TEST(IniFile, MissingKeyGivesDefault) {
     const IniFile ini = IniFile::fromBytes("[S]\r\n");
     EXPECT_EQ(ini.readString("S", "k", "def"), "def");

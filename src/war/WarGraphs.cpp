@@ -65,13 +65,16 @@ void WarGraphs::actCopyWarReportExecute(bool markdown) {
 }
 
 void WarGraphs::mapFinished(const WarNight& night, const MapResult& map) {
-    saveArchive(night);
-    if (!m_settings.AutoSaveStats || m_settings.SaveTo.empty() || map.record == nullptr) {
+    // The war's record is still the one of the map that ended: its graphs
+    // are drawn from it, as the screen showed them.
+    const WarRecord& record = m_war.warRecord;
+    saveArchive(night, &record);
+    if (!m_settings.AutoSaveStats || m_settings.SaveTo.empty() || map.course == nullptr) {
         return;
     }
     // The web folder shows the map that ended, as it ended, until the next
     // level has something to show.
-    if (auto failed = exportGraphs(*map.record, graphExportOptionsOf(m_settings))) {
+    if (auto failed = exportGraphs(record, graphExportOptionsOf(m_settings))) {
         m_platform.showMessage(*failed);
     }
     writeWebReport(night);
@@ -82,11 +85,11 @@ void WarGraphs::warStopped(const WarNight& night) {
     writeWebReport(night);
 }
 
-void WarGraphs::saveArchive(const WarNight& night) {
+void WarGraphs::saveArchive(const WarNight& night, const WarRecord* latestRecord) {
     if (night.maps.empty()) {
         return;
     }
-    if (auto failed = m_archive.save(night, graphExportOptionsOf(m_settings))) {
+    if (auto failed = m_archive.save(night, graphExportOptionsOf(m_settings), latestRecord)) {
         m_platform.showMessage("The war could not be archived: " + *failed);
     }
 }

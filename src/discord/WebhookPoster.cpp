@@ -17,6 +17,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string_view>
 
 namespace discord {
 
@@ -58,6 +60,85 @@ std::optional<milliseconds> retryAfterOf(const tk::HttpResponse& response) {
         return secondsText(*header);
     }
     return std::nullopt;
+}
+
+// FNV-1a over everything a war graph is drawn from.
+class Fingerprint {
+public:
+    void add(std::string_view bytes) {
+        addNumber(bytes.size());
+        for (const char c : bytes) {
+            addByte(static_cast<unsigned char>(c));
+        }
+    }
+    template <typename Number> void addNumber(Number n) {
+        auto value = static_cast<std::uint64_t>(n);
+        for (std::size_t i = 0; i < sizeof(Number); ++i) {
+            addByte(static_cast<unsigned char>(value & 0xFF));
+            value >>= 8;
+        }
+    }
+    void add(const war::CourseSeries& series) {
+        addNumber(series.points.size());
+        for (const war::WarSample& p : series.points) {
+            addNumber(p.time);
+            addNumber(p.frags);
+            addNumber(p.departed);
+        }
+        addNumber(series.stride);
+        addNumber(series.taken);
+        addNumber(series.latestIsExtra ? 1 : 0);
+    }
+    [[nodiscard]] std::uint64_t value() const { return m_hash; }
+
+private:
+    void addByte(unsigned char b) {
+        m_hash ^= b;
+        m_hash *= 0x100000001B3ULL;
+    }
+    std::uint64_t m_hash = 0xCBF29CE484222325ULL;
+};
+
+std::uint64_t fingerprintOf(const war::MapResult& map, int width, int height,
+                            const war::GraphColors& colors) {
+    Fingerprint f;
+    f.addNumber(width);
+    f.addNumber(height);
+    for (const tk::Color c :
+         {colors.background, colors.grid, colors.font, colors.teamA, colors.teamB}) {
+        f.addNumber(c);
+    }
+    for (const tk::Color c : colors.player) {
+        f.addNumber(c);
+    }
+    for (const std::string* text :
+         {&map.map, &map.maptitle, &map.gametype, &map.hostname, &map.teamAName, &map.teamBName}) {
+        f.add(*text);
+    }
+    f.addNumber(map.levelSeconds);
+    f.addNumber(map.timelimit);
+    f.addNumber(map.fraglimit);
+    const war::MapCourse& course = *map.course;
+    f.addNumber(course.maxTeamTotal);
+    f.addNumber(course.maxPlayerFrags);
+    f.addNumber(course.redCount);
+    f.addNumber(course.blueCount);
+    f.addNumber(course.redDeparted);
+    f.addNumber(course.blueDeparted);
+    f.add(course.teamA);
+    f.add(course.teamB);
+    f.addNumber(map.players.size());
+    for (std::size_t i = 0; i < map.players.size(); ++i) {
+        const war::PlayerResult& p = map.players[i];
+        f.add(p.name);
+        f.addNumber(p.team);
+        f.addNumber(p.frags);
+        f.addNumber(p.ping);
+        if (i < course.players.size()) {
+            f.add(course.players[i]);
+        }
+    }
+    return f.value();
 }
 
 } // namespace
@@ -198,18 +279,11 @@ void WebhookPoster::send() {
     options.teamB = m_settings.TeamB;
     options.missedReports = m_missed;
     const war::WarNight& night = m_current->night;
-    std::string png;
-    if (m_current->reason != ReportReason::Test && !night.maps.empty() &&
-        night.maps.back().record != nullptr) {
-        const int width = std::clamp(m_settings.StatsWidth, 1, war::kMaxGraphSide);
-        const int height = std::clamp(m_settings.StatsHeight, 1, war::kMaxGraphSide);
-        war::FontRasterizer& font = war::graphFont();
-        tk::RasterCanvas image(width, height, &font);
-        war::DrawWarGraph(image, width, height, *night.maps.back().record,
-                          war::graphColorsOf(m_settings));
-        (void)font.takeProblem(); // a graph without its texts is still worth showing
-        png = encodePng(image);
-    }
+    static const std::string kNoGraph;
+    const std::string& png = m_current->reason != ReportReason::Test && !night.maps.empty() &&
+                                     night.maps.back().course != nullptr
+                                 ? graphPng(night.maps.back())
+                                 : kNoGraph;
     options.withGraph = !png.empty();
     const std::string payload = warReportPayload(night, m_current->reason, options);
 
@@ -351,6 +425,26 @@ milliseconds WebhookPoster::holdTime() {
         wait = std::max(wait, left);
     }
     return milliseconds(wait);
+}
+
+const std::string& WebhookPoster::graphPng(const war::MapResult& map) {
+    const int width = std::clamp(m_settings.StatsWidth, 1, war::kMaxGraphSide);
+    const int height = std::clamp(m_settings.StatsHeight, 1, war::kMaxGraphSide);
+    const war::GraphColors colors = war::graphColorsOf(m_settings);
+    const std::uint64_t fingerprint = fingerprintOf(map, width, height, colors);
+    if (m_graphFingerprint == fingerprint) {
+        return m_graph;
+    }
+    // The graph is drawn from a record built for the moment.
+    const std::unique_ptr<war::WarRecord> record = war::recordOf(map);
+    war::FontRasterizer& font = war::graphFont();
+    tk::RasterCanvas image(width, height, &font);
+    war::DrawWarGraph(image, width, height, *record, colors);
+    (void)font.takeProblem(); // a graph without its texts is still worth showing
+    m_graph = encodePng(image);
+    m_graphFingerprint = fingerprint;
+    ++m_graphsDrawn;
+    return m_graph;
 }
 
 void WebhookPoster::log(const std::string& line) {

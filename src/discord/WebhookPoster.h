@@ -75,6 +75,9 @@ public:
     [[nodiscard]] bool active() const { return m_address.has_value() && !m_refused; }
     [[nodiscard]] bool refused() const { return m_refused; }
     [[nodiscard]] int missedReports() const { return m_missed; }
+    // How often the graph was drawn and packed; a post whose graph did not
+    // change since the last one attaches that one again.
+    [[nodiscard]] int graphsDrawn() const { return m_graphsDrawn; }
 
     tk::Timer intervalTimer;
     tk::Timer retryTimer;
@@ -103,6 +106,9 @@ private:
     void log(const std::string& line);
     void notice(const std::string& line);
     [[nodiscard]] std::string reasonText(ReportReason reason) const;
+    // The war graph of the map as a PNG, drawn again only when anything it
+    // shows changed since the last one.
+    [[nodiscard]] const std::string& graphPng(const war::MapResult& map);
 
     tk::Platform& m_platform;
     const cfg::SettingsBlock& m_settings;
@@ -117,6 +123,10 @@ private:
     int m_missedInRequest = 0;                // of m_missed, those the request under way names
     std::optional<std::uint32_t> m_holdUntil; // the tick count of Discord's rate limit
     std::deque<std::uint32_t> m_invalid;      // tick counts of the refusals
+    // The graph posted last, and a fingerprint of what it was drawn from.
+    std::optional<std::uint64_t> m_graphFingerprint;
+    std::string m_graph;
+    int m_graphsDrawn = 0;
 };
 
 // The pause before try number `attempt` (2, 3, ...) after a network error:

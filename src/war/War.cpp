@@ -73,6 +73,7 @@ void War::startWar() {
     night.hostname = server.hostname.str();
     night.startedAt = m_platform.wallClockMs();
     showMaps();
+    handOver();
     timerStatsSave.setEnabled(m_settings.AutoSaveStats);
     if (!m_statusQuery.qrytimer.enabled()) {
         m_statusQuery.actQueryServerExecute();
@@ -90,6 +91,9 @@ void War::stopWar() {
     // The result stays: graphs and exports show it until the next war.
     warRecord.active = false;
     warRecord.finished = true;
+    // The reporter's copy stops with it: no more timed reports, and "!uwar"
+    // says there is no war.
+    handOver();
     if (m_controls.statusBar.panelCount() > kModePanel) {
         m_controls.statusBar.setPanelText(kModePanel,
                                           m_statusQuery.qrytimer.enabled() ? "Watching" : "Idle");
@@ -160,6 +164,7 @@ void War::showMaps() {
 void War::UpdateWar() {
     // A stopped war is its result: later replies go to the watch only.
     if (warRecord.finished) {
+        handOver();
         return;
     }
     const WarFigures figures =
@@ -170,11 +175,15 @@ void War::UpdateWar() {
     if (onRepaintGraphs) {
         onRepaintGraphs();
     }
+    handOver();
+    showAverages(figures);
+    showClock();
+}
+
+void War::handOver() {
     if (TakeWarRecord) {
         TakeWarRecord(warRecord);
     }
-    showAverages(figures);
-    showClock();
 }
 
 void War::showTeam(const WarTeamLabels& labels, const TeamFigures& team, std::int32_t fraglimit) {

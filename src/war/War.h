@@ -79,7 +79,8 @@ public:
     // stays as it is; without any war the page starts afresh on the new level.
     void CheckLevelRestart();
     // Folds the latest reply into the record and shows it on the war page;
-    // a stopped war stays as it was at the stop.
+    // a stopped war stays as it was at the stop. Either way the reporter
+    // gets the record as it now stands.
     void UpdateWar();
     // timeblinktimer: one more second on the clock.
     void timeblinktimerTimer();
@@ -105,12 +106,14 @@ public:
     std::function<void()> onExportGraphs;
     // Repaints the graphs on screen after an update. Unset: nothing to paint.
     std::function<void()> onRepaintGraphs;
-    // Hands a copy of the record to the IRC reporter after every update
-    // (its TakeWarRecord). Unset until the IRC window exists.
+    // Hands a copy of the record to the IRC reporter (its TakeWarRecord):
+    // after every update, a stopped war's too, and whenever a war starts or
+    // stops, so the reporter never goes on with a war that has ended. Unset
+    // until the IRC window exists.
     std::function<void(const WarRecord&)> TakeWarRecord;
     // A map of the running war has ended (the level restarted, or the war
-    // was stopped); its result is the last of night.maps. Unset: nothing
-    // is archived.
+    // was stopped); its result is the last of night.maps, and warRecord is
+    // still the map's record while this runs. Unset: nothing is archived.
     std::function<void(const WarNight&, const MapResult&)> onMapFinished;
     // The war was stopped; night holds every map.
     std::function<void(const WarNight&)> onWarStopped;
@@ -118,6 +121,7 @@ public:
 private:
     void startWar();
     void stopWar();
+    void handOver();
     void finishMap();
     void showMaps();
     void showTeam(const WarTeamLabels& labels, const TeamFigures& team, std::int32_t fraglimit);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -126,7 +127,8 @@ bool WarArchive::nameTaken(const std::string& name) const {
 }
 
 std::optional<std::string> WarArchive::saveGraphs(MapResult& map, std::size_t index,
-                                                  const GraphExportOptions& options) {
+                                                  const GraphExportOptions& options,
+                                                  const WarRecord* record) {
     MapGraphs& graphs = m_graphs[index];
     std::string& warName = graphs.war;
     std::string& playerName = graphs.players;
@@ -144,8 +146,14 @@ std::optional<std::string> WarArchive::saveGraphs(MapResult& map, std::size_t in
                    ": no free file name";
         }
     }
+    // Drawn from the live record, or from the course for a moment.
+    std::unique_ptr<WarRecord> drawn;
+    if (record == nullptr) {
+        drawn = recordOf(map);
+        record = drawn.get();
+    }
     if (auto failed =
-            exportGraphFiles(*map.record, options, m_folder / warName, m_folder / playerName)) {
+            exportGraphFiles(*record, options, m_folder / warName, m_folder / playerName)) {
         // Tried again at the next save, under the same names.
         return failed;
     }
@@ -156,7 +164,8 @@ std::optional<std::string> WarArchive::saveGraphs(MapResult& map, std::size_t in
 }
 
 std::optional<std::string> WarArchive::save(const WarNight& night,
-                                            const GraphExportOptions& options) {
+                                            const GraphExportOptions& options,
+                                            const WarRecord* latestRecord) {
     try {
         if (auto failed = ensureFolder()) {
             return failed;
@@ -186,8 +195,9 @@ std::optional<std::string> WarArchive::save(const WarNight& night,
             if (m_graphs[i].written) {
                 map.warGraphFile = m_graphs[i].war;
                 map.playerGraphFile = m_graphs[i].players;
-            } else if (map.record) {
-                note(saveGraphs(map, i, options));
+            } else if (map.course) {
+                note(saveGraphs(map, i, options,
+                                i + 1 == copy.maps.size() ? latestRecord : nullptr));
             }
         }
 

@@ -38,7 +38,10 @@ public:
     explicit WarArchive(std::filesystem::path folder);
 
     // Saves the night as it stands: the graphs of each map not archived yet
-    // (of maps that have their record), then the war file and the report.
+    // (of maps that have their course), then the war file and the report.
+    // `latestRecord`, when given, is the live record of the night's latest
+    // map, which its graphs are drawn from; the other maps are drawn from
+    // their courses.
     // The folder is created when missing. Every file is tried; returns
     // nothing when all were saved, otherwise the message of the first
     // failure with the path and the reason. The night itself is never
@@ -46,7 +49,8 @@ public:
     // `options` gives the size and colours of the graphs (its folder is not
     // used) and the report's team colours.
     [[nodiscard]] std::optional<std::string> save(const WarNight& night,
-                                                  const GraphExportOptions& options);
+                                                  const GraphExportOptions& options,
+                                                  const WarRecord* latestRecord = nullptr);
 
     [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
     // The files of the war saved last; empty paths before the first save.
@@ -61,7 +65,8 @@ private:
     [[nodiscard]] std::optional<std::string> ensureFolder() const;
     [[nodiscard]] std::optional<std::string> beginWar(const WarNight& night);
     [[nodiscard]] std::optional<std::string> saveGraphs(MapResult& map, std::size_t index,
-                                                        const GraphExportOptions& options);
+                                                        const GraphExportOptions& options,
+                                                        const WarRecord* record);
     [[nodiscard]] bool nameTaken(const std::string& name) const;
 
     std::filesystem::path m_folder;

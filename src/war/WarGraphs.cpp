@@ -8,7 +8,25 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace war {
+
+namespace {
+
+// The night's JSON and report are built whole at every map's end and grow
+// with the night; once written, their pages go back to the system instead
+// of staying with the process between the live courses (glibc keeps freed
+// pages in the middle of its heap otherwise).
+void giveBackFreePages() {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 WarGraphs::WarGraphs(tk::Platform& platform, const cfg::SettingsBlock& settings, War& war,
                      GraphControls controls, std::filesystem::path archiveFolder)
@@ -65,28 +83,32 @@ void WarGraphs::actCopyWarReportExecute(bool markdown) {
 }
 
 void WarGraphs::mapFinished(const WarNight& night, const MapResult& map) {
-    saveArchive(night);
-    if (!m_settings.AutoSaveStats || m_settings.SaveTo.empty() || map.record == nullptr) {
-        return;
+    // The war's record is still the one of the map that ended: its graphs
+    // are drawn from it, as the screen showed them.
+    const WarRecord& record = m_war.warRecord;
+    saveArchive(night, &record);
+    if (m_settings.AutoSaveStats && !m_settings.SaveTo.empty() && map.course != nullptr) {
+        // The web folder shows the map that ended, as it ended, until the
+        // next level has something to show.
+        if (auto failed = exportGraphs(record, graphExportOptionsOf(m_settings))) {
+            m_platform.showMessage(*failed);
+        }
+        writeWebReport(night);
     }
-    // The web folder shows the map that ended, as it ended, until the next
-    // level has something to show.
-    if (auto failed = exportGraphs(*map.record, graphExportOptionsOf(m_settings))) {
-        m_platform.showMessage(*failed);
-    }
-    writeWebReport(night);
+    giveBackFreePages();
 }
 
 void WarGraphs::warStopped(const WarNight& night) {
     saveArchive(night);
     writeWebReport(night);
+    giveBackFreePages();
 }
 
-void WarGraphs::saveArchive(const WarNight& night) {
+void WarGraphs::saveArchive(const WarNight& night, const WarRecord* latestRecord) {
     if (night.maps.empty()) {
         return;
     }
-    if (auto failed = m_archive.save(night, graphExportOptionsOf(m_settings))) {
+    if (auto failed = m_archive.save(night, graphExportOptionsOf(m_settings), latestRecord)) {
         m_platform.showMessage("The war could not be archived: " + *failed);
     }
 }

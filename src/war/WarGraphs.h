@@ -52,7 +52,8 @@ private:
     void warStopped(const WarNight& night);
     // war.html in the web folder, when the graphs are saved automatically.
     void writeWebReport(const WarNight& night);
-    void saveArchive(const WarNight& night);
+    // latestRecord: the live record of the night's latest map, when it is.
+    void saveArchive(const WarNight& night, const WarRecord* latestRecord = nullptr);
 
     tk::Platform& m_platform;
     const cfg::SettingsBlock& m_settings;

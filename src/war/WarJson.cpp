@@ -20,9 +20,6 @@ namespace {
 using OutJson = nlohmann::ordered_json;
 using InJson = nlohmann::json;
 
-// Maps a file may hold: each comes back with a record of its own.
-constexpr std::size_t kMaxMaps = 100;
-
 // ---- Writing ----
 
 std::string textOf(std::string_view bytes) {
@@ -39,9 +36,9 @@ void putTime(OutJson& object, const std::string& name, std::int64_t epochMs) {
     object[name + "Ms"] = epochMs;
 }
 
-OutJson seriesJson(const SampleSeries& series, bool withDeparted) {
+OutJson seriesJson(const CourseSeries& series, bool withDeparted) {
     OutJson points = OutJson::array();
-    for (const WarSample& p : series.view()) {
+    for (const WarSample& p : series.points) {
         points.push_back(withDeparted ? OutJson::array({p.time, p.frags, p.departed})
                                       : OutJson::array({p.time, p.frags}));
     }
@@ -53,13 +50,13 @@ OutJson seriesJson(const SampleSeries& series, bool withDeparted) {
     return out;
 }
 
-OutJson teamJson(std::string_view name, std::int64_t total, const WarRecord* record, bool teamA) {
+OutJson teamJson(std::string_view name, std::int64_t total, const MapCourse* course, bool teamA) {
     OutJson team = OutJson::object();
     team["name"] = textOf(name);
     team["total"] = total;
-    if (record != nullptr) {
-        team["present"] = teamA ? record->redCount : record->blueCount;
-        team["departed"] = teamA ? record->redDeparted : record->blueDeparted;
+    if (course != nullptr) {
+        team["present"] = teamA ? course->redCount : course->blueCount;
+        team["departed"] = teamA ? course->redDeparted : course->blueDeparted;
     }
     return team;
 }
@@ -80,29 +77,15 @@ OutJson nameOrNull(const std::string& fileName) {
     return fileName.empty() ? OutJson(nullptr) : OutJson(textOf(fileName));
 }
 
-// The history of a player, found by his place among the record's used slots.
-const PlayerHistory* historyAt(const WarRecord& record, std::size_t index) {
-    std::size_t seen = 0;
-    for (const PlayerHistory& h : record.histories) {
-        if (h.name.empty()) {
-            continue;
-        }
-        if (seen++ == index) {
-            return &h;
-        }
-    }
-    return nullptr;
-}
-
 OutJson mapJson(const MapResult& m) {
-    const WarRecord* record = m.record.get();
+    const MapCourse* course = m.course.get();
     OutJson map = OutJson::object();
     map["map"] = textOf(m.map);
     map["title"] = textOf(m.maptitle);
     map["gameType"] = textOf(m.gametype);
     map["server"] = textOf(m.hostname);
-    map["teamA"] = teamJson(m.teamAName, m.teamATotal, record, true);
-    map["teamB"] = teamJson(m.teamBName, m.teamBTotal, record, false);
+    map["teamA"] = teamJson(m.teamAName, m.teamATotal, course, true);
+    map["teamB"] = teamJson(m.teamBName, m.teamBTotal, course, false);
     map["winner"] = winnerKey(m.winner());
     map["levelSeconds"] = m.levelSeconds;
     map["secondsPlayed"] = m.secondsPlayed;
@@ -120,20 +103,18 @@ OutJson mapJson(const MapResult& m) {
         player["frags"] = p.frags;
         player["ping"] = p.ping;
         player["secondsPlayed"] = p.secondsPlayed;
-        if (record != nullptr) {
-            if (const PlayerHistory* h = historyAt(*record, i)) {
-                player["series"] = seriesJson(h->samples, false);
-            }
+        if (course != nullptr && i < course->players.size()) {
+            player["series"] = seriesJson(course->players[i], false);
         }
         players.push_back(std::move(player));
     }
     map["players"] = std::move(players);
-    if (record != nullptr) {
+    if (course != nullptr) {
         OutJson series = OutJson::object();
-        series["maxTeamTotal"] = record->maxTeamTotal;
-        series["maxPlayerFrags"] = record->maxPlayerFrags;
-        series["teamA"] = seriesJson(record->redSeries, true);
-        series["teamB"] = seriesJson(record->blueSeries, true);
+        series["maxTeamTotal"] = course->maxTeamTotal;
+        series["maxPlayerFrags"] = course->maxPlayerFrags;
+        series["teamA"] = seriesJson(course->teamA, true);
+        series["teamB"] = seriesJson(course->teamB, true);
         map["series"] = std::move(series);
     }
     return map;
@@ -247,14 +228,10 @@ std::string optionalStringOf(const InJson& object, std::string_view key, const s
     return v->get<std::string>();
 }
 
-// A text of the record: cut to its field, never inside a character.
-template <std::size_t N> void assignText(tk::FixedText<N>& field, std::string_view text) {
-    field = tk::utf8Prefix(text, tk::FixedText<N>::kCapacity);
-}
-
-SampleSeries seriesOf(const InJson& v, const std::string& where, bool withDeparted) {
+// A course of at most kWarSamples points, as the writer gives them.
+CourseSeries seriesOf(const InJson& v, const std::string& where, bool withDeparted) {
     objectAt(v, where);
-    SampleSeries series;
+    CourseSeries series;
     series.stride = int32Of(v, "stride", where, 1);
     series.taken = integerOf(member(v, "taken", where), at(where, "taken"), 0,
                              std::numeric_limits<std::int64_t>::max());
@@ -265,6 +242,7 @@ SampleSeries seriesOf(const InJson& v, const std::string& where, bool withDepart
     const std::string pointsAt = at(where, "points");
     const InJson& points = arrayAt(member(v, "points", where), pointsAt, kWarSamples);
     const std::size_t width = withDeparted ? 3 : 2;
+    series.points.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::string pointAt = at(pointsAt, i);
         const InJson& p = arrayAt(points[i], pointAt, width);
@@ -280,12 +258,11 @@ SampleSeries seriesOf(const InJson& v, const std::string& where, bool withDepart
             s.departed = static_cast<std::int32_t>(integerOf(p[2], at(pointAt, 2), kLow, kHigh));
         }
     }
-    series.stored = static_cast<std::int32_t>(points.size());
-    if (series.taken < series.stored) {
+    if (series.taken < static_cast<std::int64_t>(series.points.size())) {
         fail(at(where, "taken"), "is less than the points");
     }
     series.latestIsExtra = extra.get<bool>();
-    if (series.latestIsExtra && series.stored == 0) {
+    if (series.latestIsExtra && series.points.empty()) {
         fail(at(where, "latestExtra"), "is true without points");
     }
     return series;
@@ -342,32 +319,19 @@ MapResult mapOf(const InJson& v, const std::string& where) {
     }
 
     const InJson* series = optionalMember(v, "series");
-    std::shared_ptr<WarRecord> record;
+    std::shared_ptr<MapCourse> course;
     if (series != nullptr) {
         const std::string seriesAt = at(where, "series");
         objectAt(*series, seriesAt);
-        record = std::make_shared<WarRecord>();
-        record->finished = true;
-        record->levelSeconds = m.levelSeconds;
-        record->clockSeconds = m.levelSeconds;
-        record->timelimit = m.timelimit;
-        record->fraglimit = m.fraglimit;
-        assignText(record->hostname, m.hostname);
-        assignText(record->map, m.map);
-        assignText(record->maptitle, m.maptitle);
-        assignText(record->gametype, m.gametype);
-        assignText(record->teamAName, m.teamAName);
-        assignText(record->teamBName, m.teamBName);
-        record->redCount = a.present;
-        record->blueCount = b.present;
-        record->redDeparted = a.departed;
-        record->blueDeparted = b.departed;
-        record->maxTeamTotal = int32Of(*series, "maxTeamTotal", seriesAt);
-        record->maxPlayerFrags = int32Of(*series, "maxPlayerFrags", seriesAt);
-        record->redSeries =
-            seriesOf(member(*series, "teamA", seriesAt), at(seriesAt, "teamA"), true);
-        record->blueSeries =
-            seriesOf(member(*series, "teamB", seriesAt), at(seriesAt, "teamB"), true);
+        course = std::make_shared<MapCourse>();
+        course->redCount = a.present;
+        course->blueCount = b.present;
+        course->redDeparted = a.departed;
+        course->blueDeparted = b.departed;
+        course->maxTeamTotal = int32Of(*series, "maxTeamTotal", seriesAt);
+        course->maxPlayerFrags = int32Of(*series, "maxPlayerFrags", seriesAt);
+        course->teamA = seriesOf(member(*series, "teamA", seriesAt), at(seriesAt, "teamA"), true);
+        course->teamB = seriesOf(member(*series, "teamB", seriesAt), at(seriesAt, "teamB"), true);
     }
 
     const std::string playersAt = at(where, "players");
@@ -381,22 +345,19 @@ MapResult mapOf(const InJson& v, const std::string& where) {
         p.frags = int32Of(pv, "frags", playerAt);
         p.ping = int32Of(pv, "ping", playerAt);
         p.secondsPlayed = int32Of(pv, "secondsPlayed", playerAt);
-        if (record) {
-            PlayerHistory& h = record->histories[i];
+        if (course) {
             if (p.name.empty()) {
                 fail(at(playerAt, "name"), "is empty"); // an empty name marks a free slot
             }
-            assignText(h.name, p.name);
-            h.team = p.team;
-            h.frags = p.frags;
-            h.ping = p.ping;
-            if (const InJson* samples = optionalMember(pv, "series")) {
-                h.samples = seriesOf(*samples, at(playerAt, "series"), false);
+            CourseSeries samples;
+            if (const InJson* sv = optionalMember(pv, "series")) {
+                samples = seriesOf(*sv, at(playerAt, "series"), false);
             }
+            course->players.push_back(std::move(samples));
         }
         m.players.push_back(std::move(p));
     }
-    m.record = std::move(record);
+    m.course = std::move(course);
     return m;
 }
 
@@ -418,7 +379,9 @@ WarNight nightOf(const InJson& root) {
     night.hostname = optionalStringOf(server, "name", "server");
     night.startedAt = timeOf(root, "startedMs", "");
     night.stoppedAt = timeOf(root, "stoppedMs", "");
-    const InJson& maps = arrayAt(member(root, "maps", ""), "maps", kMaxMaps);
+    // Any number of maps: the size of the file is the bound.
+    const InJson& maps =
+        arrayAt(member(root, "maps", ""), "maps", std::numeric_limits<std::size_t>::max());
     for (std::size_t i = 0; i < maps.size(); ++i) {
         night.maps.push_back(mapOf(maps[i], at("maps", i)));
     }

@@ -31,7 +31,9 @@ struct WarFromJson {
 // Reads the text of an archive file. Anything but a whole, well-formed file
 // of a known version gives a message naming the field at fault; nothing in
 // the text can crash the reader. Maps that carry their sampled series get
-// a record again (stopped, so the graphs show it).
+// their course again; a night may hold any number of maps, each series at
+// most kWarSamples points, and a file read from disk at most
+// kMaxWarFileSize bytes.
 [[nodiscard]] WarFromJson warNightFromJson(std::string_view text);
 
 // warNightFromJson of the file at path; the message names the path.

@@ -1,6 +1,9 @@
 #include "war/WarNight.h"
 
+#include "toolkit/Utf8.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace war {
 
@@ -53,8 +56,128 @@ MapResult mapResultOf(const WarRecord& record, std::int64_t endedAt) {
         }
         m.players.push_back(std::move(p));
     }
-    m.record = std::make_shared<const WarRecord>(record);
+    auto course = std::make_shared<MapCourse>();
+    course->teamA = courseOf(record.redSeries);
+    course->teamB = courseOf(record.blueSeries);
+    course->players.reserve(m.players.size());
+    for (const PlayerHistory& h : record.histories) {
+        if (!h.name.empty()) {
+            course->players.push_back(courseOf(h.samples, kMapPlayerPoints));
+        }
+    }
+    course->maxTeamTotal = record.maxTeamTotal;
+    course->maxPlayerFrags = record.maxPlayerFrags;
+    course->redCount = record.redCount;
+    course->blueCount = record.blueCount;
+    course->redDeparted = record.redDeparted;
+    course->blueDeparted = record.blueDeparted;
+    m.course = std::move(course);
     return m;
+}
+
+std::size_t MapCourse::heapBytes() const {
+    const auto bytesOf = [](const CourseSeries& series) {
+        return series.points.capacity() * sizeof(WarSample);
+    };
+    std::size_t bytes = bytesOf(teamA) + bytesOf(teamB) + players.capacity() * sizeof(CourseSeries);
+    for (const CourseSeries& p : players) {
+        bytes += bytesOf(p);
+    }
+    return bytes;
+}
+
+CourseSeries courseOf(const SampleSeries& series, int maxPoints) {
+    maxPoints = std::max(maxPoints, 2);
+    CourseSeries out;
+    const std::span<const WarSample> view = series.view();
+    out.points.assign(view.begin(), view.end());
+    out.stride = series.stride;
+    out.taken = series.taken;
+    out.latestIsExtra = series.latestIsExtra;
+    std::vector<WarSample>& points = out.points;
+    while (points.size() > static_cast<std::size_t>(maxPoints)) {
+        // As SampleSeries thins: the kept points at even places stay, and
+        // the latest sample stays last, as an extra point unless it is one
+        // of them.
+        const WarSample latest = points.back();
+        const std::size_t kept = points.size() - (out.latestIsExtra ? 1 : 0);
+        const bool latestKept = !out.latestIsExtra && (kept - 1) % 2 == 0;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < kept; i += 2) {
+            points[n++] = points[i];
+        }
+        points.resize(n);
+        if (!latestKept) {
+            points.push_back(latest);
+        }
+        out.latestIsExtra = !latestKept;
+        if (out.stride <= std::numeric_limits<std::int32_t>::max() / 2) {
+            out.stride *= 2;
+        }
+    }
+    points.shrink_to_fit();
+    return out;
+}
+
+namespace {
+
+// A text into a field of the record: cut to its width, never inside a
+// character of a UTF-8 text (a map read back from the archive).
+template <std::size_t N> void assignText(tk::FixedText<N>& field, std::string_view text) {
+    field = text.size() <= tk::FixedText<N>::kCapacity
+                ? text
+                : tk::utf8Prefix(text, tk::FixedText<N>::kCapacity);
+}
+
+void fillSeries(SampleSeries& series, const CourseSeries& course) {
+    const std::size_t n = std::min<std::size_t>(course.points.size(), kWarSamples);
+    std::copy_n(course.points.begin(), n, series.points.begin());
+    series.stored = static_cast<std::int32_t>(n);
+    series.stride = std::max(course.stride, 1);
+    series.taken = std::max<std::int64_t>(course.taken, series.stored);
+    series.latestIsExtra = course.latestIsExtra && n > 0;
+}
+
+} // namespace
+
+std::unique_ptr<WarRecord> recordOf(const MapResult& map) {
+    if (!map.course) {
+        return nullptr;
+    }
+    const MapCourse& course = *map.course;
+    auto record = std::make_unique<WarRecord>();
+    record->finished = true;
+    record->levelSeconds = map.levelSeconds;
+    record->clockSeconds = map.levelSeconds;
+    record->timelimit = map.timelimit;
+    record->fraglimit = map.fraglimit;
+    assignText(record->hostname, map.hostname);
+    assignText(record->map, map.map);
+    assignText(record->maptitle, map.maptitle);
+    assignText(record->gametype, map.gametype);
+    assignText(record->teamAName, map.teamAName);
+    assignText(record->teamBName, map.teamBName);
+    record->redCount = course.redCount;
+    record->blueCount = course.blueCount;
+    record->redDeparted = course.redDeparted;
+    record->blueDeparted = course.blueDeparted;
+    record->maxTeamTotal = course.maxTeamTotal;
+    record->maxPlayerFrags = course.maxPlayerFrags;
+    fillSeries(record->redSeries, course.teamA);
+    fillSeries(record->blueSeries, course.teamB);
+    const std::size_t players = std::min<std::size_t>(map.players.size(), kWarHistories);
+    for (std::size_t i = 0; i < players; ++i) {
+        const PlayerResult& p = map.players[i];
+        PlayerHistory& h = record->histories[i];
+        assignText(h.name, p.name);
+        h.team = p.team;
+        h.frags = p.frags;
+        h.ping = p.ping;
+        if (i < course.players.size()) {
+            fillSeries(h.samples, course.players[i]);
+        }
+    }
+    return record;
 }
 
 } // namespace war

@@ -300,11 +300,10 @@ std::string warReportHtml(const WarNight& night, const GraphColors& colors) {
     // About 40 bytes a point of every line.
     std::size_t points = 0;
     for (const MapResult& m : night.maps) {
-        if (m.record) {
-            points += static_cast<std::size_t>(m.record->redSeries.stored) +
-                      static_cast<std::size_t>(m.record->blueSeries.stored);
-            for (const PlayerHistory& h : m.record->histories) {
-                points += static_cast<std::size_t>(h.samples.stored);
+        if (m.course) {
+            points += m.course->teamA.points.size() + m.course->teamB.points.size();
+            for (const CourseSeries& p : m.course->players) {
+                points += p.points.size();
             }
         }
     }

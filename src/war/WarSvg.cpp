@@ -473,30 +473,29 @@ std::string playerGraphSvg(const MapResult& map, const GraphColors& colors) {
 }
 
 void appendWarGraphSvg(std::string& out, const MapResult& map, const GraphColors& colors) {
-    const WarRecord* record = map.record.get();
-    const bool hasSamples =
-        record != nullptr && (!record->redSeries.empty() || !record->blueSeries.empty());
-    std::array<const SampleSeries*, 2> series{};
+    const MapCourse* course = map.course.get();
+    const bool hasSamples = course != nullptr && (!course->teamA.empty() || !course->teamB.empty());
+    std::array<const CourseSeries*, 2> series{};
     if (hasSamples) {
-        series = {&record->redSeries, &record->blueSeries};
+        series = {&course->teamA, &course->teamB};
     }
 
     Extent extent;
     extent.time(map.levelSeconds);
     bool departures = false;
-    for (const SampleSeries* s : series) {
+    for (const CourseSeries* s : series) {
         if (s == nullptr) {
             continue;
         }
-        for (const WarSample& p : s->view()) {
+        for (const WarSample& p : s->points) {
             extent.time(p.time);
             extent.frags(static_cast<double>(p.total()));
             extent.frags(p.frags);
             departures = departures || p.departed > 0;
         }
     }
-    if (record != nullptr) {
-        extent.frags(record->maxTeamTotal);
+    if (course != nullptr) {
+        extent.frags(course->maxTeamTotal);
     }
     const Frame f = frameOf(extent);
 
@@ -511,11 +510,11 @@ void appendWarGraphSvg(std::string& out, const MapResult& map, const GraphColors
     std::vector<GraphPoint> points;
     out += "<g class=\"lines\">";
     for (std::size_t team = 0; team < series.size(); ++team) {
-        const SampleSeries* s = series[team];
+        const CourseSeries* s = series[team];
         if (s == nullptr || s->empty()) {
             continue;
         }
-        const std::span<const WarSample> samples = s->view();
+        const std::span<const WarSample> samples = s->points;
         points.clear();
         for (const WarSample& p : samples) {
             points.push_back({f.x(p.time), f.y(static_cast<double>(p.total()))});
@@ -559,34 +558,39 @@ void appendWarGraphSvg(std::string& out, const MapResult& map, const GraphColors
 }
 
 void appendPlayerGraphSvg(std::string& out, const MapResult& map, const GraphColors& colors) {
-    const WarRecord* record = map.record.get();
+    const MapCourse* course = map.course.get();
 
-    // The histories team by team (A, B, neither), the best first, each with
+    // The players team by team (A, B, neither), the best first, each with
     // its stroke: the first shades go to the players that matter most.
     struct Line {
-        const PlayerHistory* history;
+        const PlayerResult* player;
+        const CourseSeries* samples;
         std::size_t team;
         PlayerStroke stroke;
     };
     std::vector<Line> lines;
     Extent extent;
     extent.time(map.levelSeconds);
-    if (record != nullptr) {
-        for (const PlayerHistory& h : record->histories) {
-            if (h.name.empty()) {
+    if (course != nullptr) {
+        const std::size_t players = std::min(map.players.size(), course->players.size());
+        for (std::size_t i = 0; i < players; ++i) {
+            const PlayerResult& p = map.players[i];
+            if (p.name.empty()) {
                 continue;
             }
-            lines.push_back(
-                {&h, h.team == 0 || h.team == 1 ? static_cast<std::size_t>(h.team) : 2, {}});
-            extent.frags(h.frags);
-            for (const WarSample& p : h.samples.view()) {
-                extent.time(p.time);
-                extent.frags(p.frags);
+            lines.push_back({&p,
+                             &course->players[i],
+                             p.team == 0 || p.team == 1 ? static_cast<std::size_t>(p.team) : 2,
+                             {}});
+            extent.frags(p.frags);
+            for (const WarSample& s : course->players[i].points) {
+                extent.time(s.time);
+                extent.frags(s.frags);
             }
         }
-        extent.frags(record->maxPlayerFrags);
+        extent.frags(course->maxPlayerFrags);
         std::ranges::stable_sort(lines, [](const Line& a, const Line& b) {
-            return a.team != b.team ? a.team < b.team : a.history->frags > b.history->frags;
+            return a.team != b.team ? a.team < b.team : a.player->frags > b.player->frags;
         });
         std::array<int, 3> perTeam{};
         for (const Line& line : lines) {
@@ -615,8 +619,8 @@ void appendPlayerGraphSvg(std::string& out, const MapResult& map, const GraphCol
     out += "<g class=\"lines\">";
     bool anySample = false;
     for (const Line& line : lines) {
-        names.push_back(htmlText(line.history->name.view()));
-        const std::span<const WarSample> samples = line.history->samples.view();
+        names.push_back(htmlText(line.player->name));
+        const std::span<const WarSample> samples = line.samples->points;
         if (samples.empty()) {
             continue;
         }
@@ -638,7 +642,7 @@ void appendPlayerGraphSvg(std::string& out, const MapResult& map, const GraphCol
     const std::size_t rows = std::max<std::size_t>((lines.size() + kColumns - 1) / kColumns, 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string text = names[i] + " (";
-        appendInt(text, lines[i].history->frags);
+        appendInt(text, lines[i].player->frags);
         text += ")";
         // Column by column, so a team's players stand together.
         const double x = kPlotLeft + kColumnWidth * static_cast<double>(i / rows);

@@ -114,6 +114,46 @@ TEST(WebhookPoster, ReportsAtTheIntervalOnlyWhileAWarRuns) {
     EXPECT_EQ(rig.sent(), 2u);
 }
 
+// The attached PNG of a request.
+std::string graphOf(const tk::HttpRequest& request) {
+    const std::size_t at = request.body.find("\x89PNG");
+    if (at == std::string::npos) {
+        return {};
+    }
+    return request.body.substr(at, request.body.find("\r\n--", at) - at);
+}
+
+TEST(WebhookPoster, TheGraphIsDrawnAgainOnlyWhenItChanged) {
+    PosterRig rig;
+    rig.useWebhook(kWebhook, 2);
+    rig.playAMap();
+    rig.advance(std::chrono::minutes(2));
+    ASSERT_EQ(rig.sent(), 1u);
+    EXPECT_EQ(rig.poster.graphsDrawn(), 1);
+    rig.http().answer(204);
+    // Nothing new from the server: the same graph goes again, not drawn.
+    rig.advance(std::chrono::minutes(2));
+    ASSERT_EQ(rig.sent(), 2u);
+    rig.http().answer(204);
+    EXPECT_EQ(rig.poster.graphsDrawn(), 1);
+    const std::string first = graphOf(rig.http().requests[0]);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(graphOf(rig.http().requests[1]), first);
+
+    // A frag: drawn again, and it shows.
+    rig.reply({{{"Ragnar", 0, 40, 40}, {"Viper", 1, 10, 60}}, 260});
+    rig.advance(std::chrono::minutes(2));
+    ASSERT_EQ(rig.sent(), 3u);
+    rig.http().answer(204);
+    EXPECT_EQ(rig.poster.graphsDrawn(), 2);
+    EXPECT_NE(graphOf(rig.http().requests[2]), first);
+    // Another size in the settings is another graph.
+    rig.watch.settings.StatsWidth = 300;
+    rig.advance(std::chrono::minutes(2));
+    ASSERT_EQ(rig.sent(), 4u);
+    EXPECT_EQ(rig.poster.graphsDrawn(), 3);
+}
+
 TEST(WebhookPoster, ARateLimitWaitsRetryAfterAndTriesOnce) {
     PosterRig rig;
     rig.report();

@@ -4,6 +4,7 @@
 
 #include "war/WarArchive.h"
 #include "war/WarJson.h"
+#include "war/WarReport.h"
 
 #include "WarNightRig.h"
 #include "support/TempFolder.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,12 +120,16 @@ TEST_F(WarArchiveTest, AWarOfThreeMapsGivesOneFileWithThreeMapsAndSixGraphsOfThe
         EXPECT_TRUE(fs::exists(folder / map["graphs"]["war"].get<std::string>()));
         EXPECT_TRUE(fs::exists(folder / map["graphs"]["players"].get<std::string>()));
     }
-    // Each map's graphs are its own: the same image as an export of its record.
+    // Each map's graphs are its own: drawn from the map's course, the same
+    // images as an export of its live record.
     const fs::path reference = temp.file("reference-war.gif");
-    ASSERT_EQ(war::exportGraphFiles(*whole.maps[2].record, graphOptions(), reference,
-                                    temp.file("reference-players.gif")),
+    const fs::path referencePlayers = temp.file("reference-players.gif");
+    ASSERT_EQ(war::exportGraphFiles(*playRecord(threeMaps()[2]), graphOptions(), reference,
+                                    referencePlayers),
               std::nullopt);
     EXPECT_EQ(fake::readFile(folder / (stem + "_CTF-Face-2-war.gif")), fake::readFile(reference));
+    EXPECT_EQ(fake::readFile(folder / (stem + "_CTF-Face-2-players.gif")),
+              fake::readFile(referencePlayers));
     EXPECT_NE(fake::readFile(folder / (stem + "_CTF-Face-war.gif")), fake::readFile(reference));
     EXPECT_EQ(archive.saved().maps[1].warGraphFile, stem + "_DM-Deck16__-war.gif");
 }
@@ -268,13 +274,13 @@ protected:
     void SetUp() override { useCentralEuropeanTime(); }
 };
 
-void expectSameSeries(const war::SampleSeries& a, const war::SampleSeries& b,
+void expectSameSeries(const war::CourseSeries& a, const war::CourseSeries& b,
                       const std::string& what) {
-    EXPECT_EQ(a.stored, b.stored) << what;
+    EXPECT_EQ(a.points.size(), b.points.size()) << what;
     EXPECT_EQ(a.stride, b.stride) << what;
     EXPECT_EQ(a.taken, b.taken) << what;
     EXPECT_EQ(a.latestIsExtra, b.latestIsExtra) << what;
-    EXPECT_TRUE(std::ranges::equal(a.view(), b.view())) << what;
+    EXPECT_EQ(a.points, b.points) << what;
 }
 
 TEST_F(WarJsonTest, ANightReadBackIsTheNightWritten) {
@@ -310,7 +316,7 @@ TEST_F(WarJsonTest, ANightReadBackIsTheNightWritten) {
     EXPECT_EQ(back.maps[0].warGraphFile, "w.gif");
     EXPECT_EQ(back.maps[0].playerGraphFile, "p.gif");
     EXPECT_EQ(back.maps[1].players[3].team, 255);
-    EXPECT_GT(night.maps[2].record->redSeries.stride, 1);
+    EXPECT_GT(night.maps[2].course->teamA.stride, 1);
     for (std::size_t i = 0; i < 3; ++i) {
         const war::MapResult& a = night.maps[i];
         const war::MapResult& b = back.maps[i];
@@ -323,25 +329,115 @@ TEST_F(WarJsonTest, ANightReadBackIsTheNightWritten) {
         EXPECT_EQ(b.secondsPlayed, a.secondsPlayed) << what;
         EXPECT_EQ(b.timelimit, a.timelimit) << what;
         EXPECT_EQ(b.endedAt, a.endedAt) << what;
-        ASSERT_TRUE(b.record) << what;
-        const war::WarRecord& ra = *a.record;
-        const war::WarRecord& rb = *b.record;
-        EXPECT_TRUE(rb.finished) << what;
-        expectSameSeries(rb.redSeries, ra.redSeries, what + " team A");
-        expectSameSeries(rb.blueSeries, ra.blueSeries, what + " team B");
+        ASSERT_TRUE(b.course) << what;
+        const war::MapCourse& ra = *a.course;
+        const war::MapCourse& rb = *b.course;
+        expectSameSeries(rb.teamA, ra.teamA, what + " team A");
+        expectSameSeries(rb.teamB, ra.teamB, what + " team B");
         EXPECT_EQ(rb.redDeparted, ra.redDeparted) << what;
+        EXPECT_EQ(rb.redCount, ra.redCount) << what;
         EXPECT_EQ(rb.maxTeamTotal, ra.maxTeamTotal) << what;
         EXPECT_EQ(rb.maxPlayerFrags, ra.maxPlayerFrags) << what;
+        ASSERT_EQ(rb.players.size(), ra.players.size()) << what;
         ASSERT_EQ(b.players.size(), a.players.size()) << what;
         for (std::size_t p = 0; p < a.players.size(); ++p) {
             EXPECT_EQ(b.players[p].frags, a.players[p].frags) << what;
             EXPECT_EQ(b.players[p].ping, a.players[p].ping) << what;
             EXPECT_EQ(b.players[p].secondsPlayed, a.players[p].secondsPlayed) << what;
-            expectSameSeries(rb.histories[p].samples, ra.histories[p].samples,
-                             what + " player " + std::to_string(p));
+            expectSameSeries(rb.players[p], ra.players[p], what + " player " + std::to_string(p));
         }
     }
-    EXPECT_GT(night.maps[0].record->redDeparted, 0); // the leaver's frags came along
+    EXPECT_GT(night.maps[0].course->redDeparted, 0); // the leaver's frags came along
+}
+
+TEST_F(WarJsonTest, ANightOfManyMapsIsWrittenAndReadBackWithEveryCourse) {
+    // 150 short maps, more than a night of 5-minute levels from dusk to dawn.
+    RigMap base;
+    base.players = {{"Ann", 0, 4}, {"Bob", 0, 2}, {"Cid", 1, 3}, {"Dan", 1, 5}};
+    base.seconds = 120;
+    base.interval = 10;
+    std::vector<RigMap> maps(150, base);
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        maps[i].map = "DM-Map" + std::to_string(i);
+        maps[i].players[i % 4].fragsPerMinute += static_cast<int>(i % 7);
+    }
+    war::WarNight night = nightOf(maps);
+    night.stoppedAt = night.maps.back().endedAt;
+    fake::TempFolder temp;
+    war::WarArchive archive(temp.file("wars"));
+    war::GraphExportOptions tiny = graphOptions();
+    tiny.width = 40;
+    tiny.height = 30;
+    ASSERT_EQ(archive.save(night, tiny), std::nullopt);
+
+    const war::WarFromJson read = war::readWarFile(archive.warFile());
+    ASSERT_TRUE(read.night) << read.error;
+    const war::WarNight& back = *read.night;
+    ASSERT_EQ(back.maps.size(), 150U);
+    for (std::size_t i = 0; i < back.maps.size(); ++i) {
+        const war::MapResult& b = back.maps[i];
+        const war::MapResult& a = night.maps[i];
+        ASSERT_TRUE(b.course) << i;
+        EXPECT_EQ(b.map, a.map);
+        EXPECT_EQ(b.teamATotal, a.teamATotal) << i;
+        EXPECT_EQ(b.course->teamA, a.course->teamA) << i;
+        EXPECT_EQ(b.course->players, a.course->players) << i;
+        EXPECT_FALSE(b.warGraphFile.empty()) << i;
+    }
+    EXPECT_EQ(back.scoreText(), night.scoreText());
+    // The report of the night read back draws the course of every map.
+    const std::string page = war::warReportHtml(back, graphOptions().colors);
+    EXPECT_EQ(countOf(page, "<svg class=\"graph war-graph\""), 150U);
+    EXPECT_EQ(countOf(page, "<svg class=\"graph player-graph\""), 150U);
+    EXPECT_EQ(countOf(page, "no samples recorded"), 0U);
+}
+
+// A file as the archive has written it from the start: a map with its
+// courses and one from before courses were kept.
+TEST_F(WarJsonTest, AnOlderArchiveStillLoads) {
+    const std::string older =
+        R"({"format":"skarvell-war","version":1,"server":{"address":"192.0.2.7:7777",)"
+        R"("name":"War Server"},"teams":{"a":"Alpha","b":"Beta"},"date":"2026-12-12",)"
+        R"("started":"2026-12-12T20:14:05+01:00","startedMs":1797102845000,)"
+        R"("stopped":null,"stoppedMs":null,"score":{"a":1,"b":0},"maps":[)"
+        R"({"map":"CTF-Face","title":"Facing Worlds","gameType":"CTFGame","server":"War Server",)"
+        R"("teamA":{"name":"Alpha","total":12,"present":1,"departed":2},)"
+        R"("teamB":{"name":"Beta","total":9,"present":1,"departed":0},"winner":"a",)"
+        R"("levelSeconds":600,"secondsPlayed":590,"timeLimit":20,"fragLimit":0,)"
+        R"("ended":"2026-12-12T20:39:05+01:00","endedMs":1797104345000,)"
+        R"("graphs":{"war":"w.gif","players":"p.gif"},"players":[)"
+        R"({"name":"Ann","team":0,"frags":10,"ping":50,"secondsPlayed":590,)"
+        R"("series":{"stride":1,"taken":3,"latestExtra":false,"points":[[10,0],[300,4],[600,10]]}},)"
+        R"({"name":"Cid","team":1,"frags":9,"ping":60,"secondsPlayed":590,)"
+        R"("series":{"stride":1,"taken":3,"latestExtra":false,"points":[[10,1],[300,5],[600,9]]}}],)"
+        R"("series":{"maxTeamTotal":12,"maxPlayerFrags":10,)"
+        R"("teamA":{"stride":1,"taken":3,"latestExtra":false,"points":[[10,0,0],[300,4,2],[600,10,2]]},)"
+        R"("teamB":{"stride":1,"taken":3,"latestExtra":false,"points":[[10,1,0],[300,5,0],[600,9,0]]}}},)"
+        R"({"map":"DM-Deck16][","title":"","gameType":"DeathMatchPlus","server":"War Server",)"
+        R"("teamA":{"name":"Alpha","total":3},"teamB":{"name":"Beta","total":3},"winner":"draw",)"
+        R"("levelSeconds":60,"secondsPlayed":50,"timeLimit":0,"fragLimit":0,"ended":null,)"
+        R"("endedMs":null,"graphs":{"war":null,"players":null},"players":[]}]})";
+    const war::WarFromJson read = war::warNightFromJson(older);
+    ASSERT_TRUE(read.night) << read.error;
+    const war::WarNight& night = *read.night;
+    ASSERT_EQ(night.maps.size(), 2U);
+    const war::MapResult& face = night.maps[0];
+    ASSERT_TRUE(face.course);
+    EXPECT_EQ(face.course->teamA.points,
+              (std::vector<war::WarSample>{{0, 0, 10}, {2, 4, 300}, {2, 10, 600}}));
+    EXPECT_EQ(face.course->redDeparted, 2);
+    ASSERT_EQ(face.course->players.size(), 2U);
+    EXPECT_EQ(face.course->players[1].latest(), (war::WarSample{0, 9, 600}));
+    EXPECT_EQ(face.warGraphFile, "w.gif");
+    EXPECT_FALSE(night.maps[1].course);
+    EXPECT_EQ(night.maps[1].winner(), war::MapWinner::Draw);
+    // Its graphs can be drawn again.
+    const std::unique_ptr<war::WarRecord> drawn = war::recordOf(face);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->histories[1].name.view(), "Cid");
+    EXPECT_EQ(drawn->redSeries.latest().total(), 12);
+    const std::string page = war::warReportHtml(night, graphOptions().colors);
+    EXPECT_EQ(countOf(page, "no samples recorded"), 2U); // the second map's two graphs
 }
 
 TEST_F(WarJsonTest, ANameTooLongForTheRecordIsCutBetweenCharacters) {
@@ -350,7 +446,8 @@ TEST_F(WarJsonTest, ANameTooLongForTheRecordIsCutBetweenCharacters) {
     const war::WarFromJson read = war::warNightFromJson(war::warJsonText(nightOf({map})));
     ASSERT_TRUE(read.night) << read.error;
     EXPECT_EQ(read.night->maps[0].players[0].name, std::string(30, 'a') + "\xC3\xB6");
-    EXPECT_EQ(read.night->maps[0].record->histories[0].name.view(), std::string(30, 'a'));
+    // Drawn, it takes the width of a history's name.
+    EXPECT_EQ(war::recordOf(read.night->maps[0])->histories[0].name.view(), std::string(30, 'a'));
 }
 
 // A valid file with one part replaced.

@@ -296,15 +296,15 @@ TEST_F(WarReportTest, TheAxesFitTheFiguresAndStayFewForAbsurdOnes) {
     }
     EXPECT_FALSE(contains(svg, ">22</text>"));
 
-    // A record from a hostile file: times and frags at the ends of 32 bits.
-    auto record = std::make_shared<war::WarRecord>(*map.record);
+    // A course from a hostile file: times and frags at the ends of 32 bits.
+    auto course = std::make_shared<war::MapCourse>(*map.course);
     constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
-    record->redSeries.add({kHigh, kHigh, kLow});
-    record->redSeries.add({kLow, kLow, kHigh});
-    record->histories[0].samples.add({0, kLow, kHigh});
-    record->maxTeamTotal = kHigh;
-    map.record = record;
+    course->teamA.points.push_back({kHigh, kHigh, kLow});
+    course->teamA.points.push_back({kLow, kLow, kHigh});
+    course->players[0].points.push_back({0, kLow, kHigh});
+    course->maxTeamTotal = kHigh;
+    map.course = course;
     for (const std::string& graph :
          {war::warGraphSvg(map, teamColors()), war::playerGraphSvg(map, teamColors())}) {
         EXPECT_LT(countOf(graph, "<line "), 100U);

@@ -203,7 +203,6 @@ int GridView::contentWidth(int col) const {
     const QFontMetrics metrics = fontMetrics();
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
                        (showGrid() ? 1 : 0);
-    const tk::StringGrid& grid = m_model->grid();
     int width = 0;
     int sampled = 0;
     for (int r = std::max(rowAt(0), 0); r < m_model->rowCount() && sampled < kSampleRows; ++r) {
@@ -215,7 +214,7 @@ int GridView::contentWidth(int col) const {
         if (!text.isEmpty()) {
             width = std::max(width, metrics.horizontalAdvance(text) + margin);
         }
-        if (grid.cellImage(col, m_model->displayRow(r)) != tk::images::kNone) {
+        if (m_grid.cellImage(col, m_model->displayRow(r)) != tk::images::kNone) {
             constexpr int kImageRoom = 20;
             width = std::max(width, kImageRoom + margin);
         }

@@ -2,12 +2,12 @@
 
 #include "qt/DisplayText.h"
 #include "qt/InputBindings.h"
+#include "qt/NamedComboBox.h"
 #include "qt/StatusText.h"
 
 #include "serverlist/FilterBar.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -35,7 +35,7 @@ FilterBarView::FilterBarView(serverlist::FilterBar& bar, const QString& prefix, 
     bindTextEdit(*text, bar.txtFilter);
     text->setAccessibleName(QStringLiteral("Filter"));
     words->addWidget(text, 1);
-    auto* type = new QComboBox(this);
+    auto* type = new NamedComboBox(this);
     name(type, "CboGameType");
     type->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     type->setAccessibleName(QStringLiteral("Game type"));

@@ -118,6 +118,14 @@ void GridModel::grow() {
     m_changingShape = false;
 }
 
+QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row == 0 && m_shownRows == 0 && !parent.isValid() && column >= 0 &&
+        column < columnCount()) {
+        return createIndex(row, column);
+    }
+    return QAbstractTableModel::index(row, column, parent);
+}
+
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_shownRows;
 }
@@ -174,7 +182,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) {
+    if (!index.isValid() || index.row() >= m_shownRows) {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;

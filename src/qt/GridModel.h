@@ -38,6 +38,13 @@ public:
     [[nodiscard]] int displayRow(int modelRow) const { return modelRow + headerRows(); }
     [[nodiscard]] int modelRow(int displayRow) const { return displayRow - headerRows(); }
 
+    // A model without rows still has an index for the first row of each
+    // column, a stand-in that holds nothing and cannot be selected: the
+    // desktop's accessibility bridge finds a column's header through the
+    // cell in the first row, and an empty table would otherwise answer that
+    // question with "invalid index" warnings.
+    [[nodiscard]] QModelIndex index(int row, int column,
+                                    const QModelIndex& parent = {}) const override;
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;

@@ -3,6 +3,7 @@
 #include "qt/GridDelegate.h"
 #include "qt/Guarded.h"
 
+#include "toolkit/ImageIndex.h"
 #include "toolkit/StringGrid.h"
 
 #include <QApplication>
@@ -48,7 +49,18 @@ public:
 
 GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options options, QWidget* parent)
     : QTableView(parent), m_grid(grid), m_model(new GridModel(grid, options.model, this)),
-      m_stretchLast(options.stretchLastColumn), m_fillColumn(options.fillColumn) {
+      m_stretchLast(options.stretchLastColumn), m_fillColumn(options.fillColumn),
+      m_refit(new QTimer(this)) {
+    // Rows that change while a table fills (an answer a millisecond) fit
+    // the widths at most this often.
+    constexpr int kRefitEveryMs = 100;
+    m_refit->setSingleShot(true);
+    m_refit->setInterval(kRefitEveryMs);
+    connect(m_refit, &QTimer::timeout, this, [this] {
+        if (fitting()) {
+            applyWidths();
+        }
+    });
     setModel(m_model);
     setItemDelegate(new GridDelegate(*m_model, images, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -110,8 +122,13 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
             [this](const QModelIndex&, int first, int last) {
                 applyHiddenRows(first, last);
                 applySelection();
+                refitLater();
             });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { applySelection(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        applySelection();
+        refitLater();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { refitLater(); });
 
     m_grid.widthChanged.connect(guarded(this, [this](int col) {
         // While the widths are fitted, one width moves the fill column too.
@@ -121,6 +138,8 @@ GridView::GridView(tk::StringGrid& grid, const ImageList& images, Options option
             applyWidth(col);
         }
     }));
+    // A filter shows other rows: their texts may need other widths.
+    m_grid.rowHiddenChanged.connect(guarded(this, [this](int) { refitLater(); }));
     m_grid.selectionChanged.connect(guarded(this, [this] { applySelection(); }));
     // A filter hides or shows rows one by one: only those rows change, the
     // rest of the table is not laid out again.
@@ -139,13 +158,24 @@ void GridView::applyWidth(int col) {
     if (col < 0 || col >= m_model->columnCount()) {
         return;
     }
+    if (fitting() && m_fillColumn >= 0) {
+        // One width moves the fill column.
+        applyWidths();
+        return;
+    }
     if (m_stretchLast && col == m_model->columnCount() - 1) {
         return;
     }
     const bool was = m_following;
     m_following = true;
-    horizontalHeader()->resizeSection(col, shownWidth(col));
+    horizontalHeader()->resizeSection(col, shownWidths()[static_cast<std::size_t>(col)]);
     m_following = was;
+}
+
+void GridView::refitLater() {
+    if (fitting() && m_fillColumn >= 0 && !m_refit->isActive()) {
+        m_refit->start();
+    }
 }
 
 bool GridView::fitting() const {
@@ -166,37 +196,79 @@ int GridView::headerTextWidth(int col) const {
         .width();
 }
 
-int GridView::shownWidth(int col) const {
-    const auto ownWidth = [this](int c) {
-        const QHeaderView* header = horizontalHeader();
-        const int width = m_grid.colWidth(c);
-        if (m_model->headerRows() == 0) {
-            return width;
+int GridView::contentWidth(int col) const {
+    // The rows in view, and at most kSampleRows of them: a table of 4000
+    // rows is not measured whole at every change.
+    constexpr int kSampleRows = 64;
+    const QFontMetrics metrics = fontMetrics();
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                       (showGrid() ? 1 : 0);
+    int width = 0;
+    int sampled = 0;
+    for (int r = std::max(rowAt(0), 0); r < m_model->rowCount() && sampled < kSampleRows; ++r) {
+        if (isRowHidden(r)) {
+            continue;
         }
-        // The sort arrow takes room from the label: the sorted column is at
-        // least as wide as its text beside the arrow, so "Frags" is not cut
-        // to "Frag". Widths not yet the user's cut no header at all. The
-        // grid keeps the width it was given.
-        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == c) {
-            return std::max(width, header->sectionSizeHint(c));
+        ++sampled;
+        const QString text = m_model->data(m_model->index(r, col), Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            width = std::max(width, metrics.horizontalAdvance(text) + margin);
         }
-        return fitting() ? std::max(width, headerTextWidth(c)) : width;
-    };
-    int width = ownWidth(col);
-    if (fitting() && col == m_fillColumn) {
-        int others = 0;
-        for (int c = 0; c < m_model->columnCount(); ++c) {
-            others += c == col ? 0 : ownWidth(c);
+        if (m_grid.cellImage(col, m_model->displayRow(r)) != tk::images::kNone) {
+            constexpr int kImageRoom = 20;
+            width = std::max(width, kImageRoom + margin);
         }
-        width = std::max(width, viewport()->width() - others);
     }
     return width;
 }
 
-void GridView::applyWidths() {
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        applyWidth(c);
+std::vector<int> GridView::shownWidths() const {
+    const int count = m_model->columnCount();
+    const QHeaderView* header = horizontalHeader();
+    const bool fit = fitting();
+    std::vector<int> widths(static_cast<std::size_t>(std::max(count, 0)));
+    for (int c = 0; c < count; ++c) {
+        int width = m_grid.colWidth(c);
+        if (m_model->headerRows() > 0) {
+            // The sort arrow takes room from the label: the sorted column is
+            // at least as wide as its text beside the arrow, so "Frags" is
+            // not cut to "Frag". Widths not yet the user's cut no header at
+            // all, and the columns beside the fill column give it what their
+            // texts do not need. The grid keeps the width it was given.
+            const bool sorted =
+                header->isSortIndicatorShown() && header->sortIndicatorSection() == c;
+            if (fit && m_fillColumn >= 0 && c != m_fillColumn && c >= m_grid.fixedCols()) {
+                width = std::min(width, contentWidth(c));
+            }
+            if (sorted) {
+                width = std::max(width, header->sectionSizeHint(c));
+            } else if (fit) {
+                width = std::max(width, headerTextWidth(c));
+            }
+        }
+        widths[static_cast<std::size_t>(c)] = width;
     }
+    if (fit && m_fillColumn >= 0 && m_fillColumn < count) {
+        int others = 0;
+        for (int c = 0; c < count; ++c) {
+            others += c == m_fillColumn ? 0 : widths[static_cast<std::size_t>(c)];
+        }
+        int& fill = widths[static_cast<std::size_t>(m_fillColumn)];
+        fill = std::max(fill, viewport()->width() - others);
+    }
+    return widths;
+}
+
+void GridView::applyWidths() {
+    const std::vector<int> widths = shownWidths();
+    const bool was = m_following;
+    m_following = true;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!(m_stretchLast && c == m_model->columnCount() - 1)) {
+            horizontalHeader()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
+        }
+    }
+    m_following = was;
 }
 
 void GridView::userResized(int col, int newSize) {
@@ -237,7 +309,7 @@ void GridView::focusInEvent(QFocusEvent* event) {
 void GridView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     if (fitting() && m_fillColumn >= 0) {
-        applyWidth(m_fillColumn);
+        applyWidths();
     }
 }
 

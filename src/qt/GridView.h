@@ -4,6 +4,10 @@
 
 #include <QTableView>
 
+#include <vector>
+
+class QTimer;
+
 namespace tk {
 class StringGrid;
 }
@@ -17,8 +21,9 @@ class ImageList;
 // info-background and window colours, per-cell images and the grid's own
 // drawing handler. User input goes to the grid: a row click or keyboard move
 // selects, a double click on a cell or on a header section double-clicks.
-// Until the user sets widths of his own, no header text is cut and the fill
-// column takes the width to spare. The sort arrow points the way the rows
+// Until the user sets widths of his own, no header text is cut, the other
+// columns take what their header and the rows in view need (at most their
+// own width) and the fill column takes the rest. The sort arrow points the way the rows
 // run: down for a descending sort. Rows the grid hides are hidden.
 class GridView final : public QTableView {
     Q_OBJECT
@@ -45,10 +50,16 @@ protected:
 private:
     void applyWidths();
     void applyWidth(int col);
-    // The width the column shows: the grid's, or more for the sort arrow.
-    [[nodiscard]] int shownWidth(int col) const;
+    // Fits the widths again soon: the rows in view changed.
+    void refitLater();
+    // The widths the columns show: the grid's, or more for the sort arrow;
+    // while fitting, the others' as narrow as their texts allow and the fill
+    // column's the rest.
+    [[nodiscard]] std::vector<int> shownWidths() const;
     // The width the header's text needs without the sort arrow.
     [[nodiscard]] int headerTextWidth(int col) const;
+    // The width the texts and images of the rows in view need.
+    [[nodiscard]] int contentWidth(int col) const;
     [[nodiscard]] bool fitting() const;
     void applySelection();
     // Hides the model rows the grid hides, shows the others (first to last).
@@ -67,6 +78,7 @@ private:
     // Set while the view follows the grid, so that following is not
     // mistaken for user input.
     bool m_following = false;
+    QTimer* m_refit;
 };
 
 } // namespace gui

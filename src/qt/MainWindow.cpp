@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace gui {
 
 namespace {
@@ -65,9 +67,12 @@ QToolBar* MainWindow::buildToolBar1() {
     bar->setFloatable(false);
     bar->setIconSize(QSize(kToolBar1IconSize, kToolBar1IconSize));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setMinimumHeight(kToolBar1Height);
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
     fillToolBar(*bar, m_main.ToolBar1, m_images);
+    // Never below the height its buttons take: the window's smallest size
+    // is worked out from this minimum, and one below the buttons' height
+    // would let the window squeeze the pages under the bar.
+    bar->setMinimumHeight(std::max(kToolBar1Height, bar->minimumSizeHint().height()));
     return bar;
 }
 

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -140,8 +141,9 @@ QToolBar* MainWindow::pageToolBar(const char* name) {
 
 QTabWidget* MainWindow::buildServerPages() {
     auto* pages = new QTabWidget(this);
+    // As narrow as its pages allow: their filter bars and toolbars keep
+    // their words.
     pages->setObjectName(QStringLiteral("ServerPages"));
-    pages->setMinimumWidth(300);
     pages->setDocumentMode(false);
 
     auto* news = new NewsView(m_main.wwwviewUrl, pages);
@@ -266,9 +268,12 @@ QWidget* MainWindow::buildServersPage() {
     progPing->setObjectName(QStringLiteral("progPing"));
     progPing->setFixedHeight(16);
     progPing->setTextVisible(false);
+    // The count takes the line's width, the bar what a bar needs.
+    constexpr int kProgPingWidth = 96;
+    progPing->setFixedWidth(kProgPingWidth);
     bindProgressBar(*progPing, m_main.progPing);
     bottom->addWidget(count, 1);
-    bottom->addWidget(progPing, 1);
+    bottom->addWidget(progPing);
     layout->addLayout(bottom);
     return page;
 }
@@ -370,11 +375,19 @@ QWidget* MainWindow::buildTeamsPage() {
 }
 
 QWidget* MainWindow::buildWarPage() {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("WarPage"));
+    // The figures, the maps of the night and the buttons need more height
+    // than the detail pages have below the roster at the window's first
+    // size: the page scrolls rather than squeeze its rows.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("WarPage"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("WarPageContent"));
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(10);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
 
     // The clock: lime or red digits on black, its caption above it.
     QLabel* clockCaption = namedLabel("lblwar_TimeCaption", page);
@@ -472,20 +485,33 @@ QWidget* MainWindow::buildWarPage() {
     layout->addWidget(maps, 1);
     layout->addWidget(boundCheckBox(page, "chkAutoWar", m_main.chkAutoWar));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    for (tk::Action* action : {&m_main.actWarRecord, &m_main.actIRC, &m_main.actGraphsSave,
-                               &m_main.actCopyWarReport, &m_main.actCopyWarReportMarkdown}) {
+    // The buttons keep their words: recording on a line of its own, the
+    // others two by two.
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(6);
+    struct Place {
+        tk::Action& action;
+        int row;
+        int column;
+        int span;
+    };
+    for (const Place& place :
+         {Place{m_main.actWarRecord, 0, 0, 2}, Place{m_main.actIRC, 1, 0, 1},
+          Place{m_main.actGraphsSave, 1, 1, 1}, Place{m_main.actCopyWarReport, 2, 0, 1},
+          Place{m_main.actCopyWarReportMarkdown, 2, 1, 1}}) {
         auto* button = new QToolButton(page);
-        button->setDefaultAction(createBoundAction(*action, m_images, button));
+        button->setDefaultAction(createBoundAction(place.action, m_images, button));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(16, 16));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(28);
-        buttons->addWidget(button);
+        buttons->addWidget(button, place.row, place.column, 1, place.span);
     }
+    buttons->setColumnStretch(0, 1);
+    buttons->setColumnStretch(1, 1);
     layout->addLayout(buttons);
-    return page;
+    scroll->setWidget(page);
+    return scroll;
 }
 
 } // namespace gui

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace gui {
 
 namespace {
@@ -86,6 +88,19 @@ void StatusBarView::refresh() {
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             const QString text = toDisplay(m_bar.panel(i).text);
             label->setText(i == 0 && !m_hint.isEmpty() ? m_hint : text);
+            // A panel of the program's own texts ("Bytes received:", the
+            // byte count) is never narrower than its text; panel 0 shows
+            // passing hints and keeps its width.
+            const tk::StatusBar::Panel& panel = m_bar.panel(i);
+            const int needed = std::max(panel.width, label->sizeHint().width());
+            const bool last = i == static_cast<int>(m_panels.size()) - 1;
+            if (i > 0 && label->minimumWidth() < needed) {
+                if (last) {
+                    label->setMinimumWidth(needed);
+                } else {
+                    label->setFixedWidth(needed);
+                }
+            }
         } else {
             // Drawn, and read out: its text says what it shows.
             widget->setAccessibleName(toDisplay(m_bar.panel(i).text));

@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 namespace gui {
 
@@ -59,6 +60,7 @@ void StatusText::setText(const QString& text) {
     }
     m_text = text;
     update();
+    updateToolTip();
     if (m_announceLater.isActive()) {
         return; // the latest text goes out with the change already waiting
     }
@@ -68,6 +70,41 @@ void StatusText::setText(const QString& text) {
     } else {
         m_announceLater.start(static_cast<int>(kAnnounceEveryMs - since));
     }
+}
+
+void StatusText::setHint(const QString& hint) {
+    if (hint == m_hint) {
+        return;
+    }
+    m_hint = hint;
+    updateToolTip();
+}
+
+QRect StatusText::textArea() const {
+    return contentsRect().adjusted(kMargin, 0, -kMargin, 0);
+}
+
+bool StatusText::elided() const {
+    return fontMetrics().horizontalAdvance(m_text) > textArea().width();
+}
+
+void StatusText::updateToolTip() {
+    QStringList parts;
+    if (elided()) {
+        parts << m_text;
+    }
+    if (!m_hint.isEmpty()) {
+        parts << m_hint;
+    }
+    const QString tip = parts.join(QLatin1Char('\n'));
+    if (tip != toolTip()) {
+        setToolTip(tip);
+    }
+}
+
+void StatusText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateToolTip();
 }
 
 void StatusText::announce() {
@@ -87,7 +124,7 @@ QSize StatusText::minimumSizeHint() const {
 
 void StatusText::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    const QRect area = contentsRect().adjusted(kMargin, 0, -kMargin, 0);
+    const QRect area = textArea();
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
@@ -104,10 +141,7 @@ void bindStatusText(StatusText& widget, tk::Label& model) {
             widget.setPalette(palette);
         }
         widget.setText(toDisplay(model.caption()));
-        const QString hint = toDisplay(model.hint());
-        if (hint != widget.toolTip()) {
-            widget.setToolTip(hint);
-        }
+        widget.setHint(toDisplay(model.hint()));
     };
     show();
     model.changed.connect(guarded(&widget, show));

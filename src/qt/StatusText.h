@@ -14,7 +14,8 @@ namespace gui {
 // One line of text that changes often (a count going up with every answer of
 // a sweep). Unlike a QLabel, a new text only repaints the line: its size
 // never depends on the text, so no layout around it is redone and nothing
-// else is repainted. A text too long for the width is cut with "...".
+// else is repainted. A text too long for the width is cut with "...", and
+// its tooltip then begins with the whole text.
 //
 // Accessibility tools see a label whose name is the text. A change is
 // announced to them at once, and while the text keeps changing (a table
@@ -28,6 +29,12 @@ public:
 
     [[nodiscard]] QString text() const { return m_text; }
     void setText(const QString& text);
+    // What the tooltip says besides the text (the widget's own tooltip is
+    // built from it).
+    [[nodiscard]] QString hint() const { return m_hint; }
+    void setHint(const QString& hint);
+    // Whether the text is cut at the present width.
+    [[nodiscard]] bool elided() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -38,11 +45,16 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void announce();
+    [[nodiscard]] QRect textArea() const;
+    // The tooltip: the whole text while it is cut, then the hint.
+    void updateToolTip();
 
     QString m_text;
+    QString m_hint;
     QElapsedTimer m_sinceAnnounced;
     QTimer m_announceLater; // a change waiting for its turn
 };

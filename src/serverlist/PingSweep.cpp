@@ -25,7 +25,8 @@ PingSweep::PingSweep(tk::Platform& platform, tk::Timer& pingtimer, tk::UdpSocket
                      MasterClient& master, query::ServerRecords& records,
                      const ServerListControls& controls, SweepControls sweepControls)
     : m_platform(platform), m_pingtimer(pingtimer), m_udpping(udpping), m_master(master),
-      m_records(records), m_controls(controls), m_sweepControls(sweepControls) {}
+      m_records(records), m_controls(controls), m_sweepControls(sweepControls),
+      m_answerDeadline(platform, 0) {}
 
 void PingSweep::wire() {
     m_pingtimer.onTimer = [this] { pingtimerTimer(); };
@@ -34,6 +35,7 @@ void PingSweep::wire() {
         udppingDataReceived(bytes, fromHost, fromPort);
     };
     m_sweepControls.actStopMaster.onExecute = [this] { actStopMasterExecute(); };
+    m_answerDeadline.onTimer = [this] { answerTimeUp(); };
     m_controls.servertable.setSortMode(tk::StringGrid::SortMode::LeadingNumber);
     m_controls.servertable.onSelectCell = [this](int, int row) { servertableSelectCell(row); };
     m_controls.servertable.onDblClickCell = [this](int col, int row) {
@@ -45,6 +47,8 @@ void PingSweep::start() {
     pingCursor = 0;
     m_awaiting.clear();
     m_finished = false;
+    m_done = false;
+    m_answerDeadline.setEnabled(false);
     m_pingtimer.setEnabled(true);
 }
 
@@ -53,11 +57,15 @@ void PingSweep::stop() {
     pingCursor = 0;
     m_awaiting.clear();
     m_finished = false;
+    m_done = false;
+    m_answerDeadline.setEnabled(false);
 }
 
 void PingSweep::more() {
     if (m_finished) {
         m_finished = false;
+        m_done = false;
+        m_answerDeadline.setEnabled(false);
         m_pingtimer.setEnabled(true);
     }
     showCount();
@@ -78,8 +86,10 @@ void PingSweep::pingtimerTimer() {
     const MasterEntry& entry = m_master.masterList[static_cast<std::size_t>(pingCursor)];
     std::string host = entry.host.str();
     m_udpping.setRemote(host, pingPort(entry.port.view()));
-    if (m_udpping.send(query::infoPing(m_platform.tickCount(), host))) {
+    const std::uint32_t now = m_platform.tickCount();
+    if (m_udpping.send(query::infoPing(now, host))) {
         m_awaiting.emplace(std::move(host), pingCursor);
+        m_lastSendTick = now;
     }
     m_sweepControls.progPing.setPosition(pingCursor);
     ++pingCursor;
@@ -87,17 +97,44 @@ void PingSweep::pingtimerTimer() {
 
 void PingSweep::finish() {
     m_finished = true;
-    // A full bar, also for an empty list.
+    // A full bar, also for an empty list: every ping is out.
     tk::ProgressBar& bar = m_sweepControls.progPing;
     bar.setMax(std::max(m_master.masterCount, 1));
     bar.setPosition(bar.max());
+    if (!m_awaiting.empty()) {
+        // Done once the answers are in, or when the latest ping's answer
+        // would come too late to count.
+        const std::uint32_t waited = m_platform.tickCount() - m_lastSendTick;
+        const std::uint32_t left =
+            waited > query::kMaxRoundTrip ? 0 : query::kMaxRoundTrip - waited;
+        m_answerDeadline.setInterval(static_cast<int>(left) + 1);
+        m_answerDeadline.setEnabled(true);
+    }
+    settleIfAnswered();
+}
+
+void PingSweep::settleIfAnswered() {
+    if (m_finished && !m_done && m_awaiting.empty()) {
+        m_done = true;
+        m_answerDeadline.setEnabled(false);
+    }
     m_controls.lblNumServers.setCaption(countCaption());
+}
+
+void PingSweep::answerTimeUp() {
+    m_answerDeadline.setEnabled(false);
+    if (!m_finished) {
+        return;
+    }
+    // Answers that come now are out of time: their pings are given up.
+    m_awaiting.clear();
+    settleIfAnswered();
 }
 
 std::string PingSweep::countCaption() const {
     std::string caption = "Servers: " + tk::intText(m_records.serverRows) + " of " +
                           tk::intText(m_master.masterCount) + m_master.mastersText();
-    if (m_finished) {
+    if (m_done) {
         caption += " \xE2\x80\x94 done"; // an em dash
     }
     return caption;
@@ -138,6 +175,9 @@ void PingSweep::udppingDataReceived(std::string_view datagram, const std::string
         if (m_records.serverRows + 1 < query::kServerListSlots) {
             storeAnswer(text, echo.target, query::echoPing(now, sendTick));
         }
+        if (m_finished && !m_done) {
+            settleIfAnswered();
+        }
     }
     m_controls.servertable.setRowCount(std::max(m_master.masterCount, m_records.serverRows) + 1);
 }
@@ -173,6 +213,8 @@ void PingSweep::actStopMasterExecute() {
     }
     pingCursor = 0;
     m_finished = false;
+    m_done = false;
+    m_answerDeadline.setEnabled(false);
     m_pingtimer.setEnabled(!m_pingtimer.enabled());
     tk::Action& action = m_sweepControls.actStopMaster;
     action.setCaption(action.caption() == kStopCaption ? kContinueCaption : kStopCaption);

@@ -76,7 +76,11 @@ private:
     void storeAnswer(std::string_view text, std::string_view address, std::int32_t ping);
     // The sweep reached the end of the list.
     void finish();
-    // "Servers: k of n", and that the sweep is over once it is.
+    // The last ping's answer or its time-out is in: the sweep is done.
+    void settleIfAnswered();
+    // The time of the last ping is up: pings still unanswered never will be.
+    void answerTimeUp();
+    // "Servers: k of n", and that the sweep is done once it is.
     [[nodiscard]] std::string countCaption() const;
 
     tk::Platform& m_platform;
@@ -92,6 +96,12 @@ private:
     std::unordered_multimap<std::string, int> m_awaiting;
     // The sweep went through the whole list; answers may still come.
     bool m_finished = false;
+    // Every ping of the list is answered or out of time: the count says done.
+    bool m_done = false;
+    // The tick count of the latest ping sent.
+    std::uint32_t m_lastSendTick = 0;
+    // Ends the wait for the latest ping's answer once no answer can count.
+    tk::Timer m_answerDeadline;
 };
 
 // The port of a master entry: its text read as a decimal number, the

@@ -8,7 +8,11 @@ checks from outside, the way a screen reader or a test driver would:
 - every entry of the main menu, of every toolbar drop-down (opened through
   the button's "ShowMenu" action) and of the tables' context menus (opened
   with the menu key on the focused table) is named;
-- the server count under the table of all servers is a label with its text.
+- the server count under the table of all servers is a label with its text;
+- the filter bars' controls are named by what they are for, not by their value;
+- every table tells the header of each of its columns, also while it is empty,
+  and the program logs no warning about a cell it could not make;
+- the war page shows all its figures and buttons at the window's first size.
 
 Run it on a virtual display and a session bus of its own, the display first
 (the accessibility registry started on that bus generates the key presses
@@ -217,6 +221,77 @@ def check_context_menu(table, popups, where):
     check_popup(popups, "context menu of " + where, lambda: press_key(MENU))
 
 
+FILTER_CONTROLS = {
+    pyatspi.ROLE_COMBO_BOX: ("drop-downs", {"Game type"}),
+    pyatspi.ROLE_CHECK_BOX: ("check boxes", {"Hide empty", "Hide full", "469 and later only"}),
+}
+
+
+def check_filter_bar(frame, where):
+    """The filter bar's drop-down and boxes are named for what they do."""
+    found = {role: set() for role in FILTER_CONTROLS}
+    for node in descendants(frame):
+        role = node.getRole()
+        if role in found and showing(node):
+            found[role].add(node.name)
+    for role, (kind, names) in FILTER_CONTROLS.items():
+        if found[role] != names:
+            fail("%s: the filter bar's %s are named %s, not %s"
+                 % (where, kind, sorted(found[role]), sorted(names)))
+    texts = {n.name for n in descendants(frame) if n.getRole() == pyatspi.ROLE_TEXT and showing(n)}
+    for name in ("Filter", "Max ping"):
+        if name not in texts:
+            fail("%s: no text box named %r (%s)" % (where, name, sorted(texts)))
+
+
+def check_column_headers(table, where):
+    """A screen reader finds the header of every column, rows or none."""
+    if table is None:
+        fail(where + ": no table in view")
+        return
+    cells = table.queryTable()
+    for column in range(cells.nColumns):
+        header = cells.getColumnHeader(column)
+        description = cells.getColumnDescription(column)
+        if header is None or header.name != description:
+            fail("%s: column %d (%r) has no header" % (where, column, description))
+
+
+WAR_FIGURES = ("Players", "Frags", "Frags interpol", "Frags needed", "Avg. Frags", "Avg. Ping")
+WAR_BUTTONS = ("War recording", "IRC Reporting", "Export graphs", "Copy war report",
+               "Copy as Markdown")
+
+
+def check_war_page(frame):
+    """Every figure's caption and every button of the war page shows."""
+    tab = page_tab(frame, "War")
+    if tab is None:
+        fail("no page War")
+        return
+    do_action(tab, "Press")
+    if not wait_for("the war page", lambda: any(
+            n.name == "Team Red" and showing(n) for n in descendants(frame))):
+        return
+    boxes = {}
+    for node in descendants(frame):
+        if node.name in WAR_FIGURES + WAR_BUTTONS and showing(node):
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            boxes[node.name] = (box.x, box.y, box.width, box.height)
+    for name in WAR_FIGURES + WAR_BUTTONS:
+        if name not in boxes:
+            fail("the war page does not show " + repr(name))
+        elif boxes[name][2] < 8 or boxes[name][3] < 8:
+            fail("the war page squeezes %r to %d x %d" % ((name,) + boxes[name][2:]))
+    # No two of them on top of each other.
+    names = sorted(boxes)
+    for i, first in enumerate(names):
+        x, y, w, h = boxes[first]
+        for second in names[i + 1:]:
+            x2, y2, w2, h2 = boxes[second]
+            if x < x2 + w2 and x2 < x + w and y < y2 + h2 and y2 < y + h:
+                fail("the war page shows %r over %r" % (first, second))
+
+
 def check(app, popups):
     frame = wait_for(
         "the main window",
@@ -250,6 +325,19 @@ def check(app, popups):
     if len(seen) != 13:
         fail("expected 13 toolbar buttons, found %d" % len(seen))
 
+    # The filter bars: each control named for what it does.
+    for caption in ("Favorites", "All Servers"):
+        tab = page_tab(frame, caption)
+        if tab is None:
+            continue
+        do_action(tab, "Press")
+        wait_for("the page " + caption, lambda: showing_table(frame, "Server"))
+        check_filter_bar(frame, caption)
+        check_column_headers(showing_table(frame, "Server"), caption)
+
+    # The war page at the window's first size.
+    check_war_page(frame)
+
     # The server count reads as a label.
     counts = [n for n in descendants(frame) if n.name == "No servers found yet"]
     if not counts:
@@ -265,7 +353,8 @@ def main():
             ini.write(SETTINGS)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         popups = Popups()
-        process = subprocess.Popen([program], cwd=folder, env=env)
+        log = open(os.path.join(folder, "stderr.log"), "w+")
+        process = subprocess.Popen([program], cwd=folder, env=env, stderr=log)
         try:
             app = wait_for("the program on the accessibility bus",
                            lambda: find_application("Skarvell"))
@@ -277,6 +366,12 @@ def main():
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 process.kill()
+            log.seek(0)
+            for line in log:
+                sys.stderr.write(line)
+                if "invalid index" in line.lower() or "Cannot create accessible" in line:
+                    fail("the program logged: " + line.strip())
+            log.close()
     if failures:
         print("%d failures" % len(failures))
         return 1

@@ -6,19 +6,28 @@
 #include "qt/DisplayText.h"
 #include "qt/FindWindow.h"
 #include "qt/NewsView.h"
+#include "qt/PaintBoxView.h"
 #include "qt/QtPlatform.h"
+#include "qt/StatusText.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,8 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,7 +186,9 @@ TEST_F(MainWindowTest, ShowsTheCoreAndSavesAtClose) {
         EXPECT_EQ(panel->text(), panels[i]) << i;
     }
 
-    // The user widens the favourites' server column; the close keeps it.
+    // The user widens the favourites' server column; the close keeps it, and
+    // the other columns as he saw them.
+    const int pingShown = favourites->horizontalHeader()->sectionSize(5);
     favourites->horizontalHeader()->resizeSection(1, 157);
     bool closed = false;
     QObject::connect(m_window.get(), &gui::MainWindow::closed, [&closed] { closed = true; });
@@ -191,7 +204,7 @@ TEST_F(MainWindowTest, ShowsTheCoreAndSavesAtClose) {
     const QString fav = ini.mid(tableFav);
     EXPECT_TRUE(fav.contains(QStringLiteral("Col0=20"))) << fav.toStdString();
     EXPECT_TRUE(fav.contains(QStringLiteral("Col1=157"))) << fav.toStdString();
-    EXPECT_TRUE(fav.contains(QStringLiteral("Col5=65"))) << fav.toStdString();
+    EXPECT_TRUE(fav.contains(QStringLiteral("Col5=%1").arg(pingShown))) << fav.toStdString();
 }
 
 class NewsTabTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
@@ -388,6 +401,267 @@ TEST_F(MainWindowTest, HelpBringsItsPageToTheFront) {
     ASSERT_NE(pages->currentWidget()->objectName(), QStringLiteral("NewsPage"));
     m_main->actHelp.execute();
     EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("NewsPage"));
+}
+
+// --- The window's layout at the sizes it is used at ---------------------------
+
+// What is wrong with the layout of the widgets in view: a label or button
+// cut or squeezed below its text, one outside the area that shows it, two
+// on top of each other, a toolbar button pushed into the overflow menu, a tab
+// out of its bar. Sizes come from widget geometry, texts from font metrics.
+class LayoutCheck {
+public:
+    explicit LayoutCheck(QWidget& window) : m_window(window) {
+        collect(window);
+        for (QWidget* leaf : m_leaves) {
+            checkText(*leaf);
+            checkInside(*leaf);
+        }
+        checkOverlaps();
+        for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+            checkToolBar(*bar);
+        }
+        for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+            checkTabBar(*bar);
+        }
+    }
+
+    [[nodiscard]] const QStringList& faults() const { return m_faults; }
+
+private:
+    static QString nameOf(const QWidget& widget) {
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+            text = label->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+            text = button->text();
+        }
+        return QStringLiteral("%1 '%2' (%3)")
+            .arg(widget.objectName(), text, QLatin1String(widget.metaObject()->className()));
+    }
+
+    // The widgets a user reads or uses; their insides are theirs.
+    static bool isLeaf(const QWidget& widget) {
+        return qobject_cast<const QLabel*>(&widget) ||
+               qobject_cast<const QAbstractButton*>(&widget) ||
+               qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QComboBox*>(&widget) ||
+               qobject_cast<const QAbstractItemView*>(&widget) ||
+               qobject_cast<const QProgressBar*>(&widget) ||
+               qobject_cast<const gui::StatusText*>(&widget) ||
+               dynamic_cast<const gui::PaintBoxView*>(&widget) != nullptr ||
+               qobject_cast<const QTabBar*>(&widget);
+    }
+
+    void collect(QWidget& parent) {
+        for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible() || child->isWindow()) {
+                continue;
+            }
+            if (isLeaf(*child)) {
+                if (child->objectName() != QLatin1String("qt_toolbar_ext_button")) {
+                    m_leaves.push_back(child);
+                }
+                continue;
+            }
+            collect(*child);
+        }
+    }
+
+    void fault(const QWidget& widget, const QString& what) {
+        m_faults << nameOf(widget) + QStringLiteral(": ") + what;
+    }
+
+    void checkText(QWidget& widget) {
+        const QFontMetrics metrics = widget.fontMetrics();
+        if (auto* label = qobject_cast<QLabel*>(&widget)) {
+            if (label->text().isEmpty() || label->wordWrap() ||
+                label->objectName() == QLatin1String("StatusPanel0")) {
+                return; // panel 0 shows passing hints, cut as a status bar cuts them
+            }
+            const QRect area = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                              -label->margin(), -label->margin());
+            int width = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+                width = std::max(width, metrics.horizontalAdvance(line));
+            }
+            if (area.width() < width || area.height() < metrics.height()) {
+                fault(widget, QStringLiteral("text %1 x %2 in %3 x %4")
+                                  .arg(width)
+                                  .arg(metrics.height())
+                                  .arg(area.width())
+                                  .arg(area.height()));
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+            const QSize hint = button->sizeHint();
+            const auto* tool = qobject_cast<QToolButton*>(button);
+            const bool iconOnly = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly;
+            QString text = button->text();
+            text.remove(QRegularExpression(QStringLiteral("&(?!&)")))
+                .replace(QStringLiteral("&&"), QStringLiteral("&"));
+            const int textWidth = iconOnly ? 0 : metrics.horizontalAdvance(text);
+            if (button->width() < hint.width() || button->height() < hint.height() ||
+                button->width() < textWidth) {
+                fault(widget, QStringLiteral("%1 x %2, needs %3 x %4")
+                                  .arg(button->width())
+                                  .arg(button->height())
+                                  .arg(hint.width())
+                                  .arg(hint.height()));
+            }
+        } else if (qobject_cast<QLineEdit*>(&widget) || qobject_cast<QComboBox*>(&widget) ||
+                   qobject_cast<QProgressBar*>(&widget)) {
+            const QSize least = widget.minimumSizeHint();
+            if (widget.width() < least.width() || widget.height() < least.height()) {
+                fault(
+                    widget,
+                    QStringLiteral("squeezed to %1 x %2").arg(widget.width()).arg(widget.height()));
+            }
+        } else if (widget.width() < 16 || widget.height() < metrics.height()) {
+            fault(widget,
+                  QStringLiteral("squeezed to %1 x %2").arg(widget.width()).arg(widget.height()));
+        }
+    }
+
+    // Inside every widget around it up to the window; a scrolled page's
+    // contents only inside the contents (the user scrolls to them).
+    void checkInside(QWidget& widget) {
+        for (QWidget* outer = widget.parentWidget(); outer != nullptr;
+             outer = outer->parentWidget()) {
+            const QRect rect(widget.mapTo(outer, QPoint(0, 0)), widget.size());
+            if (!outer->rect().contains(rect)) {
+                fault(widget, QStringLiteral("outside %1").arg(nameOf(*outer)));
+                return;
+            }
+            if (qobject_cast<QScrollArea*>(
+                    outer->parentWidget() ? outer->parentWidget()->parentWidget() : nullptr)) {
+                return; // the contents of a scroll area
+            }
+            if (outer == &m_window) {
+                return;
+            }
+        }
+    }
+
+    // The part of a widget in view: what every widget around it shows of it.
+    QRect shownRect(const QWidget& widget) const {
+        QRect rect(widget.mapTo(&m_window, QPoint(0, 0)), widget.size());
+        for (const QWidget* outer = widget.parentWidget(); outer != nullptr && outer != &m_window;
+             outer = outer->parentWidget()) {
+            rect &= QRect(outer->mapTo(&m_window, QPoint(0, 0)), outer->size());
+        }
+        return rect;
+    }
+
+    void checkOverlaps() {
+        for (std::size_t i = 0; i < m_leaves.size(); ++i) {
+            const QRect a = shownRect(*m_leaves[i]);
+            for (std::size_t j = i + 1; j < m_leaves.size(); ++j) {
+                const QRect b = shownRect(*m_leaves[j]);
+                if (a.intersects(b) && !m_leaves[i]->isAncestorOf(m_leaves[j]) &&
+                    !m_leaves[j]->isAncestorOf(m_leaves[i])) {
+                    fault(*m_leaves[i], QStringLiteral("overlaps ") + nameOf(*m_leaves[j]));
+                }
+            }
+        }
+    }
+
+    void checkToolBar(QToolBar& bar) {
+        if (!bar.isVisible()) {
+            return;
+        }
+        for (QAction* action : bar.actions()) {
+            QWidget* button = bar.widgetForAction(action);
+            if (button != nullptr && !action->isSeparator() && action->isVisible() &&
+                !button->isVisible()) {
+                fault(bar, action->text() + QStringLiteral(" only in the overflow menu"));
+            }
+        }
+    }
+
+    void checkTabBar(QTabBar& bar) {
+        if (!bar.isVisible()) {
+            return;
+        }
+        for (int i = 0; i < bar.count(); ++i) {
+            if (bar.isTabVisible(i) && !bar.rect().contains(bar.tabRect(i))) {
+                fault(bar, bar.tabText(i) + QStringLiteral(" out of the tab bar"));
+            }
+        }
+    }
+
+    QWidget& m_window;
+    std::vector<QWidget*> m_leaves;
+    QStringList m_faults;
+};
+
+// Every page fits the window: at its first size, at the smallest size it
+// can be given and at a large one, every label and button of every page of
+// both sides shows its whole text, none covers another and none is out of
+// reach.
+TEST_F(MainWindowTest, EveryPageFitsTheWindowAtEverySize) {
+    start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    // Texts as long as they get.
+    m_main->lblNumServers.setCaption("Servers: 1432 of 1500 from 3 of 4 masters \xE2\x80\x94 done");
+    for (tk::Label* label :
+         {&m_main->lblwar_rplayer, &m_main->lblwar_bplayer, &m_main->lblwar_rfrags,
+          &m_main->lblwar_bfrags, &m_main->lblwar_rinterpol, &m_main->lblwar_binterpol,
+          &m_main->lblwar_rspread, &m_main->lblwar_bspread, &m_main->lblwar_ravgfrags,
+          &m_main->lblwar_bavgfrags, &m_main->lblwar_ravgping, &m_main->lblwar_bavgping}) {
+        label->setCaption("-1234");
+    }
+    m_main->lblwar_Score.setCaption("[SK] Skarvell Clan 2 : 1 =DoA= Dogs of Arena");
+
+    auto* left = find<QTabWidget>("ServerPages");
+    auto* right = find<QTabWidget>("DetailPages");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    const QSize first = m_window->size();
+    EXPECT_EQ(first, QSize(946, 626));
+
+    struct Size {
+        const char* name;
+        QSize size;
+    };
+    const Size sizes[] = {
+        {"smallest", QSize(1, 1)}, {"first", first}, {"large", QSize(1600, 1000)}};
+    for (const Size& size : sizes) {
+        m_window->resize(size.size);
+        QCoreApplication::processEvents();
+        const auto check = [&](int leftPage, int rightPage) {
+            left->setCurrentIndex(leftPage);
+            right->setCurrentIndex(rightPage);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2 x %3, pages %4 and %5")
+                    .arg(QLatin1String(size.name))
+                    .arg(m_window->width())
+                    .arg(m_window->height())
+                    .arg(left->currentWidget()->objectName(), right->currentWidget()->objectName())
+                    .toStdString());
+            const LayoutCheck layout(*m_window);
+            EXPECT_TRUE(layout.faults().isEmpty())
+                << layout.faults().join(QLatin1Char('\n')).toStdString();
+        };
+        for (int i = 0; i < left->count(); ++i) {
+            if (left->isTabVisible(i)) {
+                check(i, 0);
+            }
+        }
+        for (int i = 1; i < right->count(); ++i) {
+            check(left->indexOf(find<QWidget>("ServersPage")), i);
+        }
+    }
+
+    // At the first size the count shows whole; squeezed, its tooltip holds it.
+    auto* count = find<gui::StatusText>("lblNumServers");
+    ASSERT_NE(count, nullptr);
+    left->setCurrentWidget(find<QWidget>("ServersPage"));
+    m_window->resize(first);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(count->elided()) << count->width();
+    count->resize(120, count->height());
+    EXPECT_TRUE(count->elided());
+    EXPECT_TRUE(count->toolTip().startsWith(count->text())) << count->toolTip().toStdString();
 }
 
 } // namespace

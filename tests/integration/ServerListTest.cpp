@@ -9,6 +9,7 @@
 #include "app/QueryMain.h"
 #include "qt/QtPlatform.h"
 #include "query/Records.h"
+#include "query/ReplyText.h"
 #include "support/qt/BackendTestSupport.h"
 
 #include <QApplication>
@@ -303,9 +304,10 @@ TEST(ServerListTest, TheFirstEndMarkerEndsTheListAndTheConnection) {
     const serverlist::MasterClient& client = *program.main->serverList.master;
     EXPECT_EQ(client.masterCount, 2);
     EXPECT_EQ(client.lastMasterReply, "\\ip\\127.0.0.1:9\\ip\\127.0.0.1:10\\final\\");
-    // Two silent servers: the sweep ends without an answer.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return program.caption() == "Servers: 0 of 2 \xE2\x80\x94 done"; }, 5000))
+    // Two silent servers: the sweep is done once no answer can come in time.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return program.caption() == "Servers: 0 of 2 \xE2\x80\x94 done"; },
+                        static_cast<int>(query::kMaxRoundTrip) + 5000))
         << program.caption();
     EXPECT_TRUE(program.messages.texts().empty());
 }

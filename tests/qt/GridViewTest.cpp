@@ -8,14 +8,17 @@
 #include "toolkit/StringGrid.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,219 @@ TEST(GridViewWidths, TheNameTakesTheRoomToSpareAndNoHeaderIsCutUntilTheUserSetsW
     keptView.show();
     QApplication::processEvents();
     EXPECT_EQ(keptView.horizontalHeader()->sectionSize(3), 12);
+}
+
+// The table of all servers in a narrow page: the columns' own widths add up
+// to more than there is. The others give up what their texts do not need,
+// never their headers, and the server's name gets the rest, more than its own
+// width.
+TEST(GridViewWidths, InANarrowTableTheOthersGiveTheNameWhatTheirTextsDoNotNeed) {
+    gui::ImageList images;
+    tk::StringGrid grid(6, 4, 1, 1);
+    grid.setRow(0, {"", "Server", "Gametype", "Map", "Players", "Ping"});
+    grid.setRow(
+        1, {"", "Skarvell Lab | Live CTF 469", "Capture The Flag", "Facing Worlds", "10/16", "12"});
+    grid.setRow(
+        2, {"", "Skarvell Lab | Deathmatch 436 empty", "Deathmatch", "Morpheus", "0/8", "140"});
+    const int defaults[] = {20, 102, 140, 64, 64, 54};
+    for (int c = 0; c < 6; ++c) {
+        grid.setColWidth(c, defaults[c]);
+    }
+    gui::GridView::Options options;
+    options.fillColumn = 1;
+    gui::GridView view(grid, images, options);
+    view.resize(440, 200);
+    view.show();
+    QApplication::processEvents();
+    QHeaderView& header = *view.horizontalHeader();
+    const QFontMetrics metrics = view.fontMetrics();
+
+    int total = 0;
+    for (int c = 0; c < 6; ++c) {
+        total += header.sectionSize(c);
+    }
+    EXPECT_EQ(total, view.viewport()->width());
+    EXPECT_GT(header.sectionSize(1), 102 + 30) << "the name gets what the others give up";
+    EXPECT_EQ(header.sectionSize(0), 20) << "the fixed column keeps its width";
+    // "Capture The Flag" shows whole in less than its column's own width.
+    EXPECT_LT(header.sectionSize(2), 140);
+    EXPECT_GE(header.sectionSize(2), metrics.horizontalAdvance(QStringLiteral("Capture The Flag")));
+    // A text wider than its column's own width is cut there, as before.
+    EXPECT_EQ(header.sectionSize(3), 64);
+    // Short texts: the headers keep their room.
+    for (const int c : {4, 5}) {
+        const QString text = QString::fromStdString(grid.cell(c, 0));
+        EXPECT_GE(header.sectionSize(c), header.fontMetrics().horizontalAdvance(text)) << c;
+        EXPECT_LT(header.sectionSize(c), defaults[c]) << c;
+    }
+    EXPECT_EQ(grid.colWidth(2), 140) << "the grid keeps its own widths";
+
+    // A longer game type comes in: its column widens to it, soon.
+    const int before = header.sectionSize(2);
+    grid.setRow(3, {"", "Lab Crowd #5", "Capture The Flag (IG)", "Curse][", "11/16", "74"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header.sectionSize(2) > before; }, 2000))
+        << before << " " << metrics.horizontalAdvance(QStringLiteral("Capture The Flag (IG)"));
+    total = 0;
+    for (int c = 0; c < 6; ++c) {
+        total += header.sectionSize(c);
+    }
+    EXPECT_EQ(total, view.viewport()->width());
+}
+
+// --- What accessibility tools ask of a table -----------------------------------
+
+// Warnings of Qt's accessible table about cells it cannot make: a child index
+// or a row and column that point at no cell.
+class AccessibleTableWarnings {
+public:
+    AccessibleTableWarnings() {
+        s_seen.clear();
+        m_previous = qInstallMessageHandler(&AccessibleTableWarnings::handle);
+    }
+    ~AccessibleTableWarnings() { qInstallMessageHandler(m_previous); }
+    AccessibleTableWarnings(const AccessibleTableWarnings&) = delete;
+    AccessibleTableWarnings& operator=(const AccessibleTableWarnings&) = delete;
+
+    [[nodiscard]] static QStringList seen() { return s_seen; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("nvalid index")) ||
+            text.contains(QLatin1String("Cannot create accessible child"))) {
+            s_seen << text;
+        }
+    }
+
+    static inline QStringList s_seen;
+    QtMessageHandler m_previous;
+};
+
+// Asks the table for every child and every cell it claims, as a screen
+// reader that comes to the table now; what it answers for each. (Without a
+// screen reader on the bus Qt does not keep the interfaces it made before up
+// to date: the table's interface is made afresh.)
+QStringList askEveryCell(gui::GridView& view) {
+    QStringList problems;
+    if (QAccessibleInterface* before = QAccessible::queryAccessibleInterface(&view)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(before));
+    }
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    if (table == nullptr || table->tableInterface() == nullptr) {
+        return {QStringLiteral("no accessible table")};
+    }
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface* child = table->child(i);
+        if (child == nullptr) {
+            problems << QStringLiteral("child %1 of %2 missing").arg(i).arg(table->childCount());
+        } else if (table->indexOfChild(child) != i) {
+            problems
+                << QStringLiteral("child %1 says it is %2").arg(i).arg(table->indexOfChild(child));
+        }
+    }
+    QAccessibleTableInterface* cells = table->tableInterface();
+    const QAbstractItemModel& model = view.gridModel();
+    // The bridge to the desktop's bus finds a column's header through the
+    // column's cell in the first row, also in a table without rows.
+    for (int c = 0; c < cells->columnCount(); ++c) {
+        QAccessibleInterface* first = cells->cellAt(0, c);
+        const QString header = model.headerData(c, Qt::Horizontal).toString();
+        if (first == nullptr || first->tableCellInterface() == nullptr) {
+            problems << QStringLiteral("no first cell in column %1").arg(c);
+            continue;
+        }
+        const QList<QAccessibleInterface*> headers =
+            first->tableCellInterface()->columnHeaderCells();
+        if (headers.isEmpty() || headers.front()->text(QAccessible::Name) != header) {
+            problems << QStringLiteral("column %1 has no header '%2'").arg(c).arg(header);
+        }
+    }
+    for (int r = 0; r < cells->rowCount(); ++r) {
+        for (int c = 0; c < cells->columnCount(); ++c) {
+            QAccessibleInterface* cell = cells->cellAt(r, c);
+            if (cell == nullptr) {
+                problems << QStringLiteral("cell %1,%2 missing").arg(r).arg(c);
+            } else if (cell->text(QAccessible::Name) != model.index(r, c).data().toString()) {
+                problems << QStringLiteral("cell %1,%2 reads '%3'")
+                                .arg(r)
+                                .arg(c)
+                                .arg(cell->text(QAccessible::Name));
+            }
+        }
+    }
+    return problems;
+}
+
+class GridViewAccessibility : public ::testing::Test {
+protected:
+    GridViewAccessibility() : m_grid(3, 6, 0, 1) {
+        m_grid.setRow(0, {"No.", "Server", "Ping"});
+        const char* const rows[][3] = {{"1", "Alpha", "48"},
+                                       {"2", "Bravo", "120"},
+                                       {"3", "Charlie", "33"},
+                                       {"4", "Delta", "999"}};
+        int r = 1;
+        for (const auto& row : rows) {
+            m_grid.setRow(r++, {row[0], row[1], row[2]});
+        }
+    }
+
+    static gui::GridView::Options options() {
+        gui::GridView::Options o;
+        o.model.hideEmptyTail = true;
+        o.fillColumn = 1;
+        return o;
+    }
+
+    gui::ImageList m_images;
+    tk::StringGrid m_grid;
+};
+
+// A filter hides rows, also the selected one; the list empties and fills
+// again: the accessible table answers for every cell it claims throughout,
+// and names every column's header, without a warning.
+TEST_F(GridViewAccessibility, EveryCellOfAFilteredOrEmptyTableAnswers) {
+    AccessibleTableWarnings warnings;
+    gui::GridView view(m_grid, m_images, options());
+    view.resize(400, 200);
+    view.show();
+    QApplication::processEvents();
+    const auto settle = [&view](const char* step) {
+        QApplication::processEvents();
+        const QStringList problems = askEveryCell(view);
+        EXPECT_TRUE(problems.isEmpty())
+            << step << ": " << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(AccessibleTableWarnings::seen().isEmpty())
+            << step << ": "
+            << AccessibleTableWarnings::seen().join(QLatin1Char('\n')).toStdString();
+    };
+    settle("filled");
+
+    // The user selects the last row, then a filter hides two rows, that one
+    // among them.
+    view.setFocus();
+    m_grid.select(1, 4);
+    m_grid.setRowHidden(2, true);
+    m_grid.setRowHidden(4, true);
+    settle("filtered");
+    m_grid.toggleSort(2);
+    settle("filtered and sorted");
+
+    // Every row hidden, then the list emptied: a table of its header only.
+    for (int r = 1; r <= 4; ++r) {
+        m_grid.setRowHidden(r, true);
+    }
+    settle("all hidden");
+    for (int r = 1; r <= 4; ++r) {
+        m_grid.setRowHidden(r, false);
+        m_grid.clearRow(r);
+    }
+    ASSERT_EQ(view.gridModel().rowCount(), 0);
+    settle("empty");
+
+    // A new list comes in.
+    m_grid.setRow(1, {"1", "Echo", "20"});
+    m_grid.select(1, 1);
+    settle("filled again");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ServerListRig.h"
 
+#include "query/ReplyText.h"
 #include "serverlist/MasterHandshake.h"
 
 #include <gtest/gtest.h>
@@ -258,8 +259,10 @@ TEST(MasterReply, WhatComesAfterTheListChangesNothing) {
     EXPECT_EQ(rig.master().lastMasterReply, five);
     rig.actSaveServers.execute();
     EXPECT_EQ(rig.masterDat(), five + "\r\n");
-    // The sweep of the five ends with all five counted.
+    // The sweep of the five is done once their pings are out of time.
     rig.platform.clock.advance(1000);
+    EXPECT_EQ(rig.caption(), "Servers: 0 of 5");
+    rig.platform.clock.advance(query::kMaxRoundTrip);
     EXPECT_EQ(rig.caption(), "Servers: 0 of 5 \xE2\x80\x94 done");
     EXPECT_TRUE(rig.platform.messages.empty());
 }

@@ -152,6 +152,8 @@ TEST(MasterMerge, AListThatComesAfterTheSweepEndedIsSweptForItsNewServersOnly) {
     rig.answer("a.example", listOf({"192.0.2.1:7778", "192.0.2.2:7778"}));
     rig.platform.clock.advance(200);
     EXPECT_FALSE(rig.list.pingtimer.enabled());
+    EXPECT_EQ(rig.caption(), "Servers: 0 of 2 from 1 of 4 masters") << "the answers may come";
+    rig.platform.clock.advance(query::kMaxRoundTrip);
     EXPECT_EQ(rig.caption(), std::string("Servers: 0 of 2 from 1 of 4 masters ") + kDash + " done");
 
     rig.answer("b.example", listOf({"192.0.2.2:7778", "192.0.2.3:7778"}));
@@ -164,6 +166,8 @@ TEST(MasterMerge, AListThatComesAfterTheSweepEndedIsSweptForItsNewServersOnly) {
     // A list with nothing new changes the count of masters only.
     rig.answer("c.example", listOf({"192.0.2.3:7778"}));
     EXPECT_FALSE(rig.list.pingtimer.enabled());
+    EXPECT_EQ(rig.caption(), "Servers: 0 of 3 from 3 of 4 masters");
+    rig.platform.clock.advance(query::kMaxRoundTrip);
     EXPECT_EQ(rig.caption(), std::string("Servers: 0 of 3 from 3 of 4 masters ") + kDash + " done");
 
     // A sweep stopped by the user stays stopped when a list comes.

@@ -97,35 +97,70 @@ TEST(PingSweep, AnEmptyListEndsAtTheFirstTick) {
     EXPECT_EQ(rig.servertable.rowCount(), 1);
 }
 
-TEST(PingSweep, WhenTheSweepEndsTheBarIsFullAndTheCountSaysSo) {
+// The bar is full once every ping is out; the count says "done" only when
+// the last answer is in, or when no answer can come in time any more.
+TEST(PingSweep, TheCountSaysDoneOnlyWhenTheLastAnswerIsIn) {
     SweepRig rig(kThree);
     const std::uint32_t first = rig.tick();
     rig.answer("192.0.2.10", 7778, SweepRig::reply(first, "192.0.2.10", "Alpha"));
     EXPECT_EQ(rig.caption(), "Servers: 1 of 3");
     const std::uint32_t second = rig.tick();
-    rig.tick();
-    EXPECT_EQ(rig.progPing.max(), 3);
+    const std::uint32_t third = rig.tick();
     EXPECT_LT(rig.progPing.position(), 3);
-    EXPECT_EQ(rig.caption(), "Servers: 1 of 3") << "not done while pinging";
     rig.tick();
     EXPECT_FALSE(rig.list.pingtimer.enabled());
     EXPECT_EQ(rig.progPing.position(), 3);
     EXPECT_EQ(rig.progPing.max(), 3);
-    EXPECT_EQ(rig.caption(), "Servers: 1 of 3 \xE2\x80\x94 done");
-    // A late answer is counted, and the sweep is still done.
+    EXPECT_EQ(rig.caption(), "Servers: 1 of 3") << "two answers may still come";
+    rig.answer("192.0.2.12", 7800, SweepRig::reply(third, "192.0.2.12", "Charlie"));
+    EXPECT_EQ(rig.caption(), "Servers: 2 of 3") << "one answer may still come";
     rig.answer("192.0.2.11", 7778, SweepRig::reply(second, "192.0.2.11", "Bravo"));
-    EXPECT_EQ(rig.caption(), "Servers: 2 of 3 \xE2\x80\x94 done");
+    EXPECT_EQ(rig.caption(), "Servers: 3 of 3 \xE2\x80\x94 done");
+    // Nothing more is waited for.
+    rig.platform.clock.advance(query::kMaxRoundTrip + 1000);
+    EXPECT_EQ(rig.caption(), "Servers: 3 of 3 \xE2\x80\x94 done");
 
     // "Continue querying" sweeps again: not done until it ends once more.
     rig.actStopMaster.execute();
     const std::uint32_t again = rig.tick();
     rig.answer("192.0.2.10", 7778, SweepRig::reply(again, "192.0.2.10", "Alpha"));
-    EXPECT_EQ(rig.caption(), "Servers: 3 of 3");
+    EXPECT_EQ(rig.caption(), "Servers: 4 of 3");
 
-    // A sweep stopped by the user is not done either.
+    // A sweep stopped by the user is not done either, however long it waits.
     rig.actStopMaster.execute();
-    rig.platform.clock.advance(1000);
-    EXPECT_EQ(rig.caption(), "Servers: 3 of 3");
+    rig.platform.clock.advance(query::kMaxRoundTrip + 1000);
+    EXPECT_EQ(rig.caption(), "Servers: 4 of 3");
+}
+
+TEST(PingSweep, TheCountSaysDoneWhenTheLastPingIsOutOfTime) {
+    SweepRig rig(kThree);
+    const std::uint32_t first = rig.tick();
+    rig.tick();
+    const std::uint32_t third = rig.tick();
+    rig.tick();
+    rig.answer("192.0.2.10", 7778, SweepRig::reply(first, "192.0.2.10", "Alpha"));
+    // The last ping's answer would still count: not done.
+    rig.platform.clock.advance(third + query::kMaxRoundTrip - rig.platform.clock.tickCount());
+    EXPECT_EQ(rig.caption(), "Servers: 1 of 3");
+    // One millisecond later no answer can come in time.
+    rig.platform.clock.advance(1);
+    EXPECT_EQ(rig.caption(), "Servers: 1 of 3 \xE2\x80\x94 done");
+    rig.answer("192.0.2.12", 7800, SweepRig::reply(third, "192.0.2.12", "Charlie"));
+    EXPECT_EQ(rig.records.serverRows, 1) << "too late to count";
+    EXPECT_EQ(rig.caption(), "Servers: 1 of 3 \xE2\x80\x94 done");
+}
+
+// Pings that could not be sent are not waited for.
+TEST(PingSweep, ASweepWithoutAPingSentIsDoneWhenItEnds) {
+    SweepRig rig(kThree);
+    for (const char* host : {"192.0.2.10", "192.0.2.11", "192.0.2.12"}) {
+        rig.platform.unreachableHosts.insert(host);
+    }
+    for (int i = 0; i < 4; ++i) {
+        rig.tick();
+    }
+    EXPECT_TRUE(rig.platform.sent.empty());
+    EXPECT_EQ(rig.caption(), "Servers: 0 of 3 \xE2\x80\x94 done");
 }
 
 TEST(PingSweep, ANewListEndsTheSweepOfTheOldOne) {

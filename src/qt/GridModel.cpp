@@ -21,6 +21,24 @@ GridModel::GridModel(tk::StringGrid& grid, Options options, QObject* parent)
     connect(&m_growTimer, &QTimer::timeout, this, [this] { grow(); });
     m_grid.cellChanged.connect(guarded(this, [this](int col, int row) { cellChanged(col, row); }));
     m_grid.layoutChanged.connect(guarded(this, [this] { reset(); }));
+    m_grid.rowsAppended.connect(guarded(this, [this](int, int) { rowsAppended(); }));
+}
+
+void GridModel::rowsAppended() {
+    // Rows come empty: a table that hides its empty tail shows them when
+    // their cells are filled (cellChanged); the others show them now.
+    if (m_options.hideEmptyTail) {
+        return;
+    }
+    const int rows = std::max(m_grid.rowCount() - headerRows(), 0);
+    if (rows <= m_shownRows) {
+        return;
+    }
+    m_changingShape = true;
+    beginInsertRows({}, m_shownRows, rows - 1);
+    m_shownRows = rows;
+    endInsertRows();
+    m_changingShape = false;
 }
 
 int GridModel::headerRows() const {

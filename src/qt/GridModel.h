@@ -59,6 +59,8 @@ public:
 private:
     void cellChanged(int col, int row);
     void reset();
+    // Rows were added at the end of the grid.
+    void rowsAppended();
     // Shows the rows that got something below the shown ones.
     void grow();
     [[nodiscard]] bool rowHoldsSomething(int displayRow) const;

@@ -79,11 +79,13 @@ void TFindPlayer::playersArrived(const query::SurveyTarget& target,
         return;
     }
     ++m_answered;
+    std::vector<const query::ListedPlayer*> matching;
     for (const query::ListedPlayer& player : players) {
         if (m_pattern.matches(player.name)) {
-            addRow(target, player);
+            matching.push_back(&player);
         }
     }
+    addRows(target, matching);
     showProgress();
 }
 
@@ -106,14 +108,24 @@ void TFindPlayer::listEmptied() {
     }
 }
 
-void TFindPlayer::addRow(const query::SurveyTarget& target, const query::ListedPlayer& player) {
+void TFindPlayer::addRows(const query::SurveyTarget& target,
+                          const std::vector<const query::ListedPlayer*>& players) {
+    if (players.empty()) {
+        return;
+    }
     const query::ServerEntry* entry = m_records.entry(target.source, target.slot);
-    m_found.push_back({target.slot, target.host, entry ? entry->hostport.str() : std::string()});
-    const int dataRow = static_cast<int>(m_found.size());
-    gridPlayers.setRowCount(dataRow + 1);
-    const int row = gridPlayers.displayRow(dataRow);
-    gridPlayers.setRow(row, {player.name, target.server, target.map, query::TeamName(player.team),
-                             tk::intText(player.frags)});
+    const std::string port = entry ? entry->hostport.str() : std::string();
+    // The rows of one answer come in one step: the table grows once per
+    // server, not once per player.
+    const int first = static_cast<int>(m_found.size()) + 1;
+    gridPlayers.setRowCount(first + static_cast<int>(players.size()));
+    int dataRow = first;
+    for (const query::ListedPlayer* player : players) {
+        m_found.push_back({target.slot, target.host, port});
+        gridPlayers.setRow(gridPlayers.displayRow(dataRow++),
+                           {player->name, target.server, target.map, query::TeamName(player->team),
+                            tk::intText(player->frags)});
+    }
 }
 
 void TFindPlayer::showProgress() {

@@ -64,7 +64,8 @@ private:
         std::string hostport;
     };
 
-    void addRow(const query::SurveyTarget& target, const query::ListedPlayer& player);
+    void addRows(const query::SurveyTarget& target,
+                 const std::vector<const query::ListedPlayer*>& players);
     void showProgress();
 
     query::ServerRecords& m_records;

@@ -11,7 +11,7 @@ TableFilter::TableFilter(tk::StringGrid& grid, ServerOf serverOf)
 
 void TableFilter::wire() {
     m_grid.cellChanged.connect([this](int, int row) { rowChanged(row); });
-    m_grid.layoutChanged.connect([this] {
+    const auto shapeChanged = [this] {
         const int found = m_found;
         const int shown = m_shown;
         syncRowCount();
@@ -19,7 +19,9 @@ void TableFilter::wire() {
         if ((found != m_found || shown != m_shown) && onCountsChanged) {
             onCountsChanged();
         }
-    });
+    };
+    m_grid.layoutChanged.connect(shapeChanged);
+    m_grid.rowsAppended.connect([shapeChanged](int, int) { shapeChanged(); });
     syncRowCount();
 }
 

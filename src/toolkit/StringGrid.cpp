@@ -43,17 +43,29 @@ void StringGrid::setRowCount(int n) {
     if (n == old) {
         return;
     }
+    if (n > old) {
+        // New data rows go to the end of the display order and nothing else
+        // moves: a table that grows row by row costs what it grows by.
+        m_map.reserve(static_cast<std::size_t>(n));
+        m_inverse.reserve(static_cast<std::size_t>(n));
+        for (int d = old; d < n; ++d) {
+            m_map.push_back(d);
+            m_inverse.push_back(d);
+        }
+        m_cells.resize(static_cast<std::size_t>(n), std::vector<std::string>(m_colCount));
+        m_images.resize(static_cast<std::size_t>(n), std::vector<int>(m_colCount, images::kNone));
+        m_hidden.resize(static_cast<std::size_t>(n), 0);
+        rowsAppended.notify(old, n - old);
+        return;
+    }
     const int selectedData = dataRow(m_selectedRow);
-    // Keep the display order of the rows that remain, append new data rows.
+    // Keep the display order of the rows that remain.
     std::vector<int> map;
     map.reserve(static_cast<std::size_t>(n));
     for (int d : m_map) {
         if (d < n) {
             map.push_back(d);
         }
-    }
-    for (int d = old; d < n; ++d) {
-        map.push_back(d);
     }
     m_map = std::move(map);
     m_cells.resize(static_cast<std::size_t>(n), std::vector<std::string>(m_colCount));

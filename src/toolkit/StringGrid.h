@@ -107,11 +107,13 @@ public:
     std::function<void(Canvas&, int col, int row, const Rect&, CellState)> onDrawCell;
 
     // Observers: a cell (col, display row) changed, told only when its text or
-    // image really differs from before; the shape or the order changed; the
-    // selection moved; a column width changed; a row (display row) was hidden
-    // or shown again.
+    // image really differs from before; the shape or the order changed; rows
+    // were added at the end (first display row, count: the rows before them
+    // stay where they were); the selection moved; a column width changed; a
+    // row (display row) was hidden or shown again.
     Signal<int, int> cellChanged;
     Signal<> layoutChanged;
+    Signal<int, int> rowsAppended;
     Signal<> selectionChanged;
     Signal<int> widthChanged; // a column's width, or -1: userWidths() changed
     Signal<int> rowHiddenChanged;

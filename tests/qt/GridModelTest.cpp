@@ -231,6 +231,33 @@ TEST(GridModelGrowth, RowsFilledInABurstAreShownTogether) {
     EXPECT_EQ(model.rowCount(), 99);
 }
 
+// A table that grows row by row (the results of Find player) tells the view
+// of the new rows alone: the rows it shows already are not laid out again.
+TEST(GridModelGrowth, RowsAddedAtTheEndAreInsertedNotReset) {
+    for (const bool hideEmptyTail : {false, true}) {
+        SCOPED_TRACE(hideEmptyTail);
+        tk::StringGrid grid(2, 1, 0, 1);
+        gui::GridModel::Options options;
+        options.hideEmptyTail = hideEmptyTail;
+        gui::GridModel model(grid, options);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        for (int batch = 0; batch < 50; ++batch) {
+            const int first = grid.rowCount();
+            grid.setRowCount(first + 4);
+            for (int row = first; row < first + 4; ++row) {
+                grid.setRow(row, {"Player " + std::to_string(row), std::to_string(row)});
+            }
+        }
+        EXPECT_EQ(model.rowCount(), 200);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(model.index(199, 0).data().toString(), QStringLiteral("Player 200"));
+        EXPECT_LE(inserted.count(), hideEmptyTail ? 200 : 50);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, GridModelTest,
                          ::testing::Values(Shape{1, true}, Shape{1, false}, Shape{0, true},
                                            Shape{0, false}),

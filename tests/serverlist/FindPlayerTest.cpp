@@ -113,9 +113,17 @@ TEST(FindPlayer, ANewSearchStartsOverAndAnEmptyPatternAsksNobody) {
     rig.find().txtPlayerName.setText("*");
     rig.find().cmdFind.click();
     rig.platform.clock.advance(40);
-    rig.list.udpping.deliver("\\player_0\\Nova\\frags_0\\1\\team_0\\255\\queryid\\1.1\\final\\",
-                             "192.0.2.12", 7778);
+    // The players of one answer come into the table in one step.
+    std::vector<std::pair<int, int>> appended;
+    rig.find().gridPlayers.rowsAppended.connect(
+        [&appended](int first, int count) { appended.emplace_back(first, count); });
+    rig.list.udpping.deliver(
+        "\\player_0\\Nova\\frags_0\\1\\team_0\\255\\player_1\\Orm\\frags_1\\4"
+        "\\team_1\\0\\player_2\\Ylva\\frags_2\\2\\team_2\\1\\queryid\\1.1\\final\\",
+        "192.0.2.12", 7778);
+    EXPECT_EQ(appended, (std::vector<std::pair<int, int>>{{1, 3}}));
     EXPECT_EQ(rig.row(1), (std::vector<std::string>{"Nova", "Lab C", "Face", "none", "1"}));
+    EXPECT_EQ(rig.row(3), (std::vector<std::string>{"Ylva", "Lab C", "Face", "blue", "2"}));
     rig.find().txtPlayerName.setText("Ragnar");
     rig.find().cmdFind.click();
     EXPECT_EQ(rig.find().gridPlayers.rowCount(), 1);

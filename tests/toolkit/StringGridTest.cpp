@@ -259,18 +259,41 @@ TEST(StringGrid, SelectionStaysOnItsDataRowWhenRowsComeAndGo) {
 TEST(StringGrid, ALayoutChangeIsToldOnlyWhenTheShapeChanges) {
     tk::StringGrid g(2, 3, 0, 1);
     int layouts = 0;
+    std::vector<std::pair<int, int>> appended;
     g.layoutChanged.connect([&layouts] { ++layouts; });
+    g.rowsAppended.connect(
+        [&appended](int first, int count) { appended.emplace_back(first, count); });
     g.setRowCount(3);
     g.setColCount(2);
     EXPECT_EQ(layouts, 0);
     g.setRowCount(5);
+    EXPECT_EQ(layouts, 0) << "rows added at the end move nothing";
+    EXPECT_EQ(appended, (std::vector<std::pair<int, int>>{{3, 2}}));
     g.setColCount(3);
+    g.setRowCount(4);
     EXPECT_EQ(layouts, 2);
 
     tk::StringGrid empty(2, 0, 0, 0);
     empty.layoutChanged.connect([&layouts] { ++layouts; });
     empty.setRowCount(0);
     EXPECT_EQ(layouts, 2);
+}
+
+TEST(StringGrid, RowsAddedToASortedGridComeAtTheEndAndTheRestStays) {
+    auto g = gridOf({"1", "3", "2"});
+    g.toggleSort(0); // descending: 3, 2, 1
+    g.setSelectedRow(1);
+    const std::string selected = g.cell(0, g.selectedRow());
+    g.setRowCount(g.rowCount() + 2);
+    g.setCell(0, g.displayRow(4), "9");
+    g.setCell(0, g.displayRow(5), "0");
+    EXPECT_EQ(column(g), (std::vector<std::string>{"3", "2", "1", "9", "0"}));
+    EXPECT_EQ(g.cell(0, g.selectedRow()), selected);
+    for (int r = 0; r < g.rowCount(); ++r) {
+        EXPECT_EQ(g.displayRow(g.dataRow(r)), r);
+    }
+    g.sort();
+    EXPECT_EQ(column(g), (std::vector<std::string>{"9", "3", "2", "1", "0"}));
 }
 
 } // namespace

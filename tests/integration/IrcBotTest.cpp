@@ -134,8 +134,9 @@ TEST_F(IrcBot, OnNgircdItJoinsGreetsAnswersAndOutlivesTheServersPings) {
     EXPECT_EQ(watcher.messages("SkarBot", "Watcher"), help);
     EXPECT_EQ(reporter.calls, Lines{"help Watcher"});
 
-    // Kidnapped into a channel where somebody waits.
-    watcher.say("SkarBot", "!unap #extra");
+    // Kidnapped into a channel where somebody waits (by somebody else: one
+    // answer per 10 s to each user).
+    other.say("SkarBot", "!unap #extra");
     ASSERT_TRUE(other.peer().waitFor(":SkarBot!", 20000));
     EXPECT_EQ(bot->nappings.items(), Lines{"#extra"});
 

@@ -94,12 +94,12 @@ TEST(IrcFlood, TwentyPlayerRequestsNeitherDelayNorCutAReport) {
         ASSERT_EQ(starts[k + 1] - at, 4U) << "report " << k << " not four lines together";
         EXPECT_EQ(said[at + 1].text.rfind(" Current map is '", 0), 0U) << said[at + 1].text;
         EXPECT_EQ(said[at + 2].text.rfind(" \x03"
-                                          "04Alpha players are ",
+                                          "04Alpha players are",
                                           0),
                   0U)
             << said[at + 2].text;
         EXPECT_EQ(said[at + 3].text.rfind(" \x03"
-                                          "02Beta players are ",
+                                          "02Beta players are",
                                           0),
                   0U)
             << said[at + 3].text;

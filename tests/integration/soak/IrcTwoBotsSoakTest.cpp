@@ -115,6 +115,23 @@ TEST(IrcTwoBots, TheServiceAndADesktopInOneChannelForTenMinutesStayQuiet) {
         (kReports + 2) * 60000))
         << firstLines(watcher.messages("SkarBot", "#clan")).size() << " and "
         << firstLines(watcher.messages("SkarSvc", "#clan")).size() << " reports";
+    // The last report of each may still be on its way: let it arrive.
+    auto lastReportWhole = [&](const std::string& nick) {
+        const Lines said = watcher.messages(nick, "#clan");
+        for (std::size_t i = said.size(); i > 0; --i) {
+            if (startsWith(said[i - 1], " \x03"
+                                        "02Beta players are")) {
+                return true;
+            }
+            if (startsWith(said[i - 1], " \x03"
+                                        "04Alpha (")) {
+                return false;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lastReportWhole("SkarBot") && lastReportWhole("SkarSvc"); }, 60000));
 
     for (const std::string nick : {"SkarBot", "SkarSvc"}) {
         SCOPED_TRACE(nick);
@@ -126,11 +143,16 @@ TEST(IrcTwoBots, TheServiceAndADesktopInOneChannelForTenMinutesStayQuiet) {
             }
         }
         // What the channel saw: the greetings, then reports of four lines
-        // (and from the service the war's start).
+        // (and from the service the war's start). A team's player list may
+        // come in pieces, each after the first again in the team's colour.
         const Lines said = watcher.messages(nick, "#clan");
         ASSERT_GE(said.size(), 2U);
         EXPECT_EQ(said[0], " Hi! I'm reporting a war to this channel.");
         EXPECT_EQ(said[1], " Type '!UHelp' to get a list of available commands.");
+        const std::string red = " \x03"
+                                "04";
+        const std::string blue = " \x03"
+                                 "02";
         std::size_t reports = 0;
         for (std::size_t i = 2; i < said.size();) {
             if (startsWith(said[i], " War started by Watcher: ")) {
@@ -138,19 +160,25 @@ TEST(IrcTwoBots, TheServiceAndADesktopInOneChannelForTenMinutesStayQuiet) {
                 ++i;
                 continue;
             }
-            ASSERT_LT(i + 3, said.size() + 0) << "a report cut short";
-            EXPECT_TRUE(startsWith(said[i], " \x03"
-                                            "04Alpha ("))
-                << said[i];
+            ASSERT_LT(i + 3, said.size()) << "a report cut short";
+            ASSERT_TRUE(startsWith(said[i], red + "Alpha (")) << said[i];
             EXPECT_NE(said[i].find("\x03 vs. \x03"
                                    "02Beta ("),
                       std::string::npos);
             EXPECT_TRUE(startsWith(said[i + 1], " Current map is '")) << said[i + 1];
-            EXPECT_TRUE(startsWith(said[i + 2], " \x03"
-                                                "04Alpha players are "));
-            EXPECT_TRUE(startsWith(said[i + 3], " \x03"
-                                                "02Beta players are "));
-            i += 4;
+            // (ngircd drops the blank that ends the line of a team without
+            // players.)
+            std::size_t at = i + 2;
+            EXPECT_TRUE(startsWith(said[at], red + "Alpha players are")) << said[at];
+            for (++at; at < said.size() && startsWith(said[at], red) &&
+                       !startsWith(said[at], red + "Alpha (");
+                 ++at) {
+            }
+            ASSERT_LT(at, said.size()) << "a report cut short";
+            EXPECT_TRUE(startsWith(said[at], blue + "Beta players are")) << said[at];
+            for (++at; at < said.size() && startsWith(said[at], blue); ++at) {
+            }
+            i = at;
             ++reports;
         }
         EXPECT_GE(reports, static_cast<std::size_t>(kReports));

@@ -136,6 +136,7 @@ void TfrmPref::FillFromSettings(cfg::SettingsBlock settings) {
     pref_IRCPort.setText(numberText(settings.Port));
     pref_IRCSaslAccount.setText(settings.SaslAccount.str());
     pref_IRCSaslPassword.setText(settings.SaslPassword.str());
+    pref_IRCSaslWithoutTls.setChecked(settings.SaslWithoutTls);
     pref_DiscordWebhook.setText(settings.DiscordWebhook.str());
     pref_DiscordInterval.setText(numberText(settings.DiscordInterval));
 
@@ -186,6 +187,7 @@ void TfrmPref::WriteToSettings(cfg::SettingsBlock& target) const {
     s.UseTLS = pref_IRCUseTLS.checked();
     s.SaslAccount = pref_IRCSaslAccount.text();
     s.SaslPassword = pref_IRCSaslPassword.text();
+    s.SaslWithoutTls = pref_IRCSaslWithoutTls.checked();
     s.DiscordWebhook = tk::trimmed(pref_DiscordWebhook.text());
     s.DiscordInterval = discordIntervalOf(pref_DiscordInterval.text());
     // Accepted in the IRC window, not here.

@@ -198,6 +198,7 @@ public:
     tk::Edit pref_IRCSaslAccount;
     tk::Label lblIRCSaslPassword{"SASL password"};
     tk::Edit pref_IRCSaslPassword;
+    tk::CheckBox pref_IRCSaslWithoutTls{"Send the password without TLS"};
     tk::Label lblIRCSaslNote{kSaslNoteFile};
     // Discord reports, on the same page.
     tk::Label grpDiscord{"Discord reports"};

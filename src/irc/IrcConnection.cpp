@@ -92,6 +92,22 @@ bool IrcConnection::send(std::string_view line) {
     return true;
 }
 
+bool IrcConnection::answer(const std::vector<std::string>& lines) {
+    if (!connected()) {
+        return false;
+    }
+    std::vector<std::string> ready;
+    ready.reserve(lines.size());
+    for (const std::string& line : lines) {
+        ready.push_back(cutAtCharacter(cleanText(line), kMaxLineBytes) + kLineEnd);
+    }
+    if (!m_queue.pushAnswer(std::move(ready))) {
+        return false;
+    }
+    pump();
+    return true;
+}
+
 void IrcConnection::sendNow(std::string line) {
     m_queue.pushFront(cutAtCharacter(cleanText(line), kMaxLineBytes) + kLineEnd);
     pump();

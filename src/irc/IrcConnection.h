@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace irc {
 
@@ -48,6 +49,10 @@ public:
     // it is dropped. CR, LF and NUL become blanks, and a line too long for
     // the server is cut. False when it was dropped.
     bool send(std::string_view line);
+    // Queues the lines of one answer to somebody's command, behind the
+    // bot's own lines (see SendQueue): all of them, or none when too many
+    // answers wait already (false) or when not connected.
+    bool answer(const std::vector<std::string>& lines);
 
     [[nodiscard]] bool connected() const {
         return irc.state() == tk::TcpClientSocket::State::Connected;

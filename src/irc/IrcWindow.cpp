@@ -18,9 +18,6 @@ constexpr std::uint16_t kTlsPort = 6697;
 constexpr const char* kNotAChannel = "This is not a valid channel";
 constexpr const char* kGreeting = "Hi! I'm reporting a war to this channel.";
 constexpr const char* kHelpHint = "Type '!UHelp' to get a list of available commands.";
-// The least room a message's text keeps in its line, however long the
-// targets in front of it.
-constexpr std::size_t kMinTextBytes = 60;
 
 std::vector<tk::StatusBar::Panel> statusPanels() {
     using P = tk::StatusBar::Panel;
@@ -41,8 +38,27 @@ std::uint16_t portOf(std::string_view text) {
     return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : kDefaultPort;
 }
 
-bool containsFrom(std::string_view text, std::string_view word, std::size_t from) {
-    return text.find(word, from) != std::string_view::npos;
+// The commands, by the first word of a user's message.
+enum class CommandKind { None, NameQuery, Start, Stop, Help, War, Kidnap, PlayerDetails };
+
+CommandKind kindOf(std::string_view word) {
+    struct Entry {
+        std::string_view word;
+        CommandKind kind;
+    };
+    static constexpr Entry kCommands[] = {{"skarvell?", CommandKind::NameQuery},
+                                          {"!ustart", CommandKind::Start},
+                                          {"!ustop", CommandKind::Stop},
+                                          {"!uhelp", CommandKind::Help},
+                                          {"!uwar", CommandKind::War},
+                                          {"!unap", CommandKind::Kidnap},
+                                          {"!uplayer", CommandKind::PlayerDetails}};
+    for (const Entry& entry : kCommands) {
+        if (entry.word == word) {
+            return entry.kind;
+        }
+    }
+    return CommandKind::None;
 }
 
 } // namespace
@@ -116,6 +132,7 @@ void Tircform::TakeSettings(const cfg::SettingsBlock& settings) {
                                     m_acceptedFingerprint == m_offeredFingerprint);
     m_saslAccount = settings.SaslAccount.str();
     m_saslPassword = settings.SaslPassword.str();
+    m_saslWithoutTls = settings.SaslWithoutTls;
     m_operators = settings.Operators.str();
     m_filling = false;
 }
@@ -174,23 +191,49 @@ std::vector<std::string> Tircform::channels() const {
     return out;
 }
 
+std::vector<std::string> Tircform::lines(std::string_view command,
+                                         const std::vector<std::string>& targets,
+                                         std::string_view separator, std::string_view text) {
+    std::vector<std::string> out = messageLines(command, targets, separator, cleanText(text),
+                                                connection.support().privmsgTargets);
+    if (out.empty() && !targets.empty()) {
+        AddHistory("Not sent: a target is too long for a line: " + targets.front());
+    }
+    return out;
+}
+
 void Tircform::privmsg(const std::vector<std::string>& targets, std::string_view separator,
                        std::string_view text) {
-    const std::string clean = cleanText(text);
-    const auto perLine = static_cast<std::size_t>(std::max(1, connection.support().privmsgTargets));
-    for (std::size_t first = 0; first < targets.size(); first += perLine) {
-        std::string joined;
-        for (std::size_t i = first; i < std::min(targets.size(), first + perLine); ++i) {
-            joined += (joined.empty() ? "" : ",") + targets[i];
-        }
-        const std::string head = "PRIVMSG " + joined + std::string(separator);
-        const std::size_t room = kMaxLineBytes - kRelayReserve;
-        const std::size_t textRoom =
-            head.size() + kMinTextBytes < room ? room - head.size() : kMinTextBytes;
-        for (const std::string& piece : splitText(clean, textRoom)) {
-            connection.send(head + piece);
+    for (const std::string& line : lines("PRIVMSG", targets, separator, text)) {
+        connection.send(line);
+    }
+}
+
+bool Tircform::answer(std::string_view command, std::string_view target,
+                      const std::vector<std::string>& texts) {
+    const std::string clean = cleanText(target);
+    if (!isValidTarget(clean) || !connection.connected()) {
+        return false;
+    }
+    std::vector<std::string> all;
+    for (const std::string& text : texts) {
+        for (std::string& line : lines(command, {clean}, " : ", text)) {
+            all.push_back(std::move(line));
         }
     }
+    if (!connection.answer(all)) {
+        AddHistory("Answer to " + clean + " dropped: too many answers wait to be sent");
+        return false;
+    }
+    return true;
+}
+
+bool Tircform::AnswerTo(std::string_view target, const std::vector<std::string>& lines) {
+    return answer("NOTICE", target, lines);
+}
+
+bool Tircform::AnswerIn(std::string_view channel, const std::vector<std::string>& lines) {
+    return answer("PRIVMSG", channel, lines);
 }
 
 void Tircform::Say(std::string_view text) {
@@ -232,9 +275,18 @@ void Tircform::joinChannels() {
     Say(kHelpHint);
 }
 
+bool Tircform::alreadyIn(std::string_view channel) const {
+    for (const std::string& known : channels()) {
+        if (tk::equalsIgnoreAsciiCase(known, channel)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Tircform::JoinExtraChannel(std::string_view name) {
     const std::string channel = cleanText(name);
-    if (!isValidChannel(channel)) {
+    if (!isValidChannel(channel) || alreadyIn(channel)) {
         return false;
     }
     nappings.add(channel);
@@ -242,12 +294,51 @@ bool Tircform::JoinExtraChannel(std::string_view name) {
     return true;
 }
 
+Tircform::Kidnapping Tircform::KidnapTo(std::string_view name) {
+    const std::string channel = cleanText(name);
+    if (!isValidChannel(channel)) {
+        return Kidnapping::NotAChannel;
+    }
+    if (alreadyIn(channel)) {
+        return Kidnapping::AlreadyThere;
+    }
+    if (nappings.count() >= kMaxKidnaps) {
+        return Kidnapping::TooMany;
+    }
+    JoinExtraChannel(channel);
+    return Kidnapping::Joined;
+}
+
 // --- Receiving --------------------------------------------------------------
 
 void Tircform::ircLine(const std::string& line, const IrcMessage& message) {
-    // The sender as received, before the line is lowered.
+    // The sender as received, before the line is lowered. Commands come
+    // only in a user's PRIVMSG: never in a NOTICE (automatic replies, which
+    // nobody answers automatically), never from a server (no sender), never
+    // from the bot itself; and only as the first word of the text.
     const std::string sender(nickOf(message.prefix));
+    const bool fromUser = message.is("PRIVMSG") && !sender.empty() &&
+                          !tk::equalsIgnoreAsciiCase(sender, connection.nick());
+    const Command command = fromUser ? commandOf(message.last(), connection.nick()) : Command{};
+    const CommandKind kind = kindOf(command.word);
     const std::string lower = tk::asciiLower(line);
+    if (kind == CommandKind::None) {
+        AddHistory("???");
+        AddHistory(lower);
+        AddHistory("???");
+        return;
+    }
+    const AnswerLimits::Decision decision =
+        m_limits.take(sender, kind == CommandKind::PlayerDetails, m_platform.tickCount());
+    if (decision.verdict != AnswerLimits::Verdict::Answer) {
+        if (decision.firstRefusal) {
+            AddHistory("Ignored " + command.word + " from " + sender +
+                       (decision.verdict == AnswerLimits::Verdict::TooSoon
+                            ? ": one answer per 10 s to each user"
+                            : ": the player details once a minute to each user"));
+        }
+        return;
+    }
     // Hands the command to the reporter; all but the name query count.
     auto hand = [this](bool counted, const std::function<void(Reporter&)>& call) {
         if (counted) {
@@ -257,27 +348,29 @@ void Tircform::ircLine(const std::string& line, const IrcMessage& message) {
             call(*m_reporter);
         }
     };
-    const bool spoken = message.is("PRIVMSG");
-    if (containsFrom(lower, "skarvell?", 0)) {
+    switch (kind) {
+    case CommandKind::NameQuery:
         hand(false, [&](Reporter& r) { r.AnswerNameQuery(sender, lower); });
-    } else if (spoken && containsFrom(lower, "!ustart", 0)) {
+        break;
+    case CommandKind::Start:
+    case CommandKind::Stop:
         ++queriesCount;
-        warCommand(message, true);
-    } else if (spoken && containsFrom(lower, "!ustop", 0)) {
-        ++queriesCount;
-        warCommand(message, false);
-    } else if (containsFrom(lower, "!uhelp", 1)) {
+        warCommand(message, kind == CommandKind::Start);
+        break;
+    case CommandKind::Help:
         hand(true, [&](Reporter& r) { r.SendHelp(sender); });
-    } else if (containsFrom(lower, "!uwar", 0)) {
+        break;
+    case CommandKind::War:
         hand(true, [&](Reporter& r) { r.ReportWarTo(sender); });
-    } else if (containsFrom(lower, "!unap", 0)) {
+        break;
+    case CommandKind::Kidnap:
         hand(true, [&](Reporter& r) { r.Kidnap(sender, lower); });
-    } else if (containsFrom(lower, "!uplayer", 0)) {
+        break;
+    case CommandKind::PlayerDetails:
         hand(true, [&](Reporter& r) { r.SendPlayerDetails(sender); });
-    } else {
-        AddHistory("???");
-        AddHistory(lower);
-        AddHistory("???");
+        break;
+    case CommandKind::None:
+        break;
     }
     statusbar.setPanelText(kQueriesPanel, std::to_string(queriesCount));
 }
@@ -287,17 +380,17 @@ void Tircform::warCommand(const IrcMessage& message, bool start) {
     const std::string command = start ? "!ustart" : "!ustop";
     if (!isOperator(m_operators, message.prefix)) {
         AddHistory("Refused " + command + " from " + message.prefix);
-        SayTo(sender,
-              "Sorry " + sender + ", only this reporter's operators may start or stop a war.");
+        AnswerTo(sender,
+                 {"Sorry " + sender + ", only this reporter's operators may start or stop a war."});
         return;
     }
     if (m_warControl == nullptr) {
-        SayTo(sender, "Sorry " + sender + ", this reporter cannot start or stop a war.");
+        AnswerTo(sender, {"Sorry " + sender + ", this reporter cannot start or stop a war."});
         return;
     }
     if (!start) {
         if (!m_warControl->warRunning()) {
-            SayTo(sender, "No war is running.");
+            AnswerTo(sender, {"No war is running."});
             return;
         }
         m_warControl->stopWar();
@@ -306,7 +399,7 @@ void Tircform::warCommand(const IrcMessage& message, bool start) {
         return;
     }
     if (m_warControl->warRunning()) {
-        SayTo(sender, "A war is running already; !ustop ends it.");
+        AnswerTo(sender, {"A war is running already; !ustop ends it."});
         return;
     }
     // The team names: the words after the command, as they were written,
@@ -334,7 +427,7 @@ void Tircform::warCommand(const IrcMessage& message, bool start) {
         words.push_back(std::move(word));
     }
     if (words.size() == 1 || words.size() > 2) {
-        SayTo(sender, "Usage: !ustart [TeamA TeamB]");
+        AnswerTo(sender, {"Usage: !ustart [TeamA TeamB]"});
         return;
     }
     const std::string teams =
@@ -364,8 +457,16 @@ void Tircform::cmdConnectClick() {
     server.tls.enabled = chkUseTLS.checked();
     server.tls.acceptedFingerprint = m_acceptedFingerprint;
     server.identity.nick = cleanText(tk::trimmed(txtNick.text()));
-    server.identity.saslAccount = cleanText(m_saslAccount);
-    server.identity.saslPassword = m_saslPassword;
+    if (!m_saslAccount.empty() && !server.tls.enabled && !m_saslWithoutTls) {
+        // SASL PLAIN carries the password as it is: only inside TLS, unless
+        // the user says otherwise.
+        AddHistory("No SASL login: the connection is without TLS and the password would go out "
+                   "readable to anyone on the way (tick \"Send the password without TLS\" to "
+                   "send it all the same)");
+    } else {
+        server.identity.saslAccount = cleanText(m_saslAccount);
+        server.identity.saslPassword = m_saslPassword;
+    }
     connection.open(std::move(server));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "irc/AnswerLimits.h"
 #include "irc/IrcConnection.h"
 #include "irc/IrcMessage.h"
 #include "irc/Reporter.h"
@@ -48,9 +49,24 @@ public:
     // One message to one target: Say with a target is SayTo.
     void Say(std::string_view target, std::string_view text);
     void SayTo(std::string_view target, std::string_view text);
+    // Answers somebody's command: NOTICEs to the target, which nobody
+    // answers automatically, in the answer lane of the send queue. All the
+    // lines or, when too many answers wait already, none (false, with a
+    // history line).
+    bool AnswerTo(std::string_view target, const std::vector<std::string>& lines);
+    // Answers a command in a channel (the name query, the greetings after a
+    // kidnapping): PRIVMSGs in the answer lane, all or none as AnswerTo.
+    bool AnswerIn(std::string_view channel, const std::vector<std::string>& lines);
     // Adds a channel to the extra channels and joins it. False (and nothing
-    // changes) for a name that is not one valid channel.
+    // changes) for a name that is not one valid channel, or a channel the
+    // bot is in already (the main one or an extra one, in any letter case).
     bool JoinExtraChannel(std::string_view name);
+    // Extra channels a kidnapping may bring the bot to, at most.
+    static constexpr int kMaxKidnaps = 10;
+    enum class Kidnapping { Joined, NotAChannel, AlreadyThere, TooMany };
+    // A user kidnaps the bot: JoinExtraChannel, unless kMaxKidnaps extra
+    // channels are there already.
+    Kidnapping KidnapTo(std::string_view name);
     // Counts a war report built and shows the count.
     void CountReport();
     // The timed report: whether lines of the previous one still wait in the
@@ -127,10 +143,16 @@ private:
     // The channels a message without target goes to: the main channel and
     // the extra channels, each valid one once.
     [[nodiscard]] std::vector<std::string> channels() const;
-    // Sends text as PRIVMSG to the targets, as many at once as the server
-    // takes, in pieces that fit a line.
+    // The lines that carry text to the targets, as many at once as the
+    // server takes and every line within its length.
+    [[nodiscard]] std::vector<std::string> lines(std::string_view command,
+                                                 const std::vector<std::string>& targets,
+                                                 std::string_view separator, std::string_view text);
     void privmsg(const std::vector<std::string>& targets, std::string_view separator,
                  std::string_view text);
+    bool answer(std::string_view command, std::string_view target,
+                const std::vector<std::string>& texts);
+    [[nodiscard]] bool alreadyIn(std::string_view channel) const;
     void certificateOffered();
     void store(const std::function<void(cfg::SettingsBlock&)>& change);
     // !ustart [TeamA TeamB] and !ustop, from an operator only.
@@ -144,6 +166,8 @@ private:
     std::string m_offeredFingerprint;  // the last certificate refused
     std::string m_saslAccount;
     std::string m_saslPassword;
+    bool m_saslWithoutTls = false; // the password may go out without TLS
+    AnswerLimits m_limits;
     bool m_filling = false; // the program sets the boxes: no click
 
     std::uint64_t m_reportMark = 0; // the last line of the last timed report

@@ -8,8 +8,9 @@ namespace irc {
 
 // The war reporter inside the IRC window: it keeps its copy of the war
 // record, posts the timed reports and answers the commands the window
-// recognises in received lines. It sends through the window's Say and
-// SayTo.
+// recognises in received lines. It posts through the window's Say and
+// answers through its AnswerTo (NOTICE to the sender) and AnswerIn (in a
+// channel).
 class Reporter {
 public:
     virtual ~Reporter() = default;

@@ -26,6 +26,16 @@ bool SendQueue::push(std::string line) {
     return true;
 }
 
+bool SendQueue::pushAnswer(std::vector<std::string> lines) {
+    if (m_answers.size() + lines.size() > kMaxAnswerLines) {
+        return false;
+    }
+    for (std::string& line : lines) {
+        m_answers.push_back(std::move(line));
+    }
+    return true;
+}
+
 void SendQueue::pushFront(std::string line) {
     m_lines.push_front(Line{std::move(line), 0});
 }
@@ -38,24 +48,37 @@ std::uint32_t SendQueue::lead(std::uint32_t now) const {
     return ahead > 0 ? static_cast<std::uint32_t>(ahead) : 0;
 }
 
+void SendQueue::send(std::string& line, std::uint32_t now, std::vector<std::string>& out) {
+    const std::uint32_t start = lead(now) == 0 ? now : m_clock;
+    m_clock = start + costOf(line);
+    m_clockSet = true;
+    out.push_back(std::move(line));
+}
+
 std::vector<std::string> SendQueue::take(std::uint32_t now) {
     std::vector<std::string> out;
-    while (!m_lines.empty() && lead(now) <= kMaxLeadMs) {
-        const std::uint32_t start = lead(now) == 0 ? now : m_clock;
-        m_clock = start + costOf(m_lines.front().text);
-        m_clockSet = true;
-        out.push_back(std::move(m_lines.front().text));
-        m_lines.pop_front();
+    for (;;) {
+        if (!m_lines.empty() && lead(now) <= kMaxLeadMs) {
+            send(m_lines.front().text, now, out);
+            m_lines.pop_front();
+        } else if (m_lines.empty() && !m_answers.empty() && lead(now) == 0) {
+            send(m_answers.front(), now, out);
+            m_answers.pop_front();
+        } else {
+            return out;
+        }
     }
-    return out;
 }
 
 std::optional<std::uint32_t> SendQueue::waitMs(std::uint32_t now) const {
-    if (m_lines.empty()) {
-        return std::nullopt;
-    }
     const std::uint32_t ahead = lead(now);
-    return ahead <= kMaxLeadMs ? 0 : ahead - kMaxLeadMs;
+    if (!m_lines.empty()) {
+        return ahead <= kMaxLeadMs ? 0 : ahead - kMaxLeadMs;
+    }
+    if (!m_answers.empty()) {
+        return ahead;
+    }
+    return std::nullopt;
 }
 
 bool SendQueue::holds(std::uint64_t mark) const {
@@ -70,6 +93,7 @@ bool SendQueue::holds(std::uint64_t mark) const {
 
 void SendQueue::reset() {
     m_lines.clear();
+    m_answers.clear();
     m_clockSet = false;
 }
 

@@ -1,6 +1,7 @@
 #include "irc/WarReporter.h"
 
 #include "irc/HomePage.h"
+#include "irc/IrcMessage.h"
 #include "irc/IrcText.h"
 #include "irc/IrcWindow.h"
 
@@ -20,17 +21,14 @@ constexpr char kRed = '4';
 constexpr char kBlue = '2';
 constexpr const char* kNoWar = "Sorry, but there is no war going on at the moment!";
 constexpr const char* kNotAChannel = "This is not a valid channel";
+constexpr const char* kGreeting = "Hi! I'm reporting a war to this channel.";
+constexpr const char* kHelpHint = "Type '!UHelp' to get a list of available commands.";
 
-// The colour code that starts a text in a colour. A text that starts with a
-// digit would read as part of the colour number ("\x034" + "1st" is colour
-// 41), so it gets the two-digit form.
-std::string colourStart(char colour, std::string_view text) {
-    std::string out(1, kColour);
-    if (!text.empty() && tk::isAsciiDigit(text.front())) {
-        out += '0';
-    }
-    out += colour;
-    return out;
+// The colour code that starts a text in a colour, always with two digits:
+// a text that starts with a digit would otherwise read as part of the
+// colour number ("\x034" + "1st" is colour 41).
+std::string colourStart(char colour) {
+    return std::string{kColour, '0', colour};
 }
 
 std::string teamName(std::string_view name, const char* fallback) {
@@ -90,13 +88,13 @@ std::vector<std::string> WarReporter::BuildWarReport() {
 
     const std::string end(1, kColour);
     std::vector<std::string> lines;
-    lines.push_back(colourStart(kRed, first) + first + " (" + std::to_string(redTotal) +
-                    " Frags [" + signedGain(redGain) + "])" + end + " vs. " +
-                    colourStart(kBlue, second) + second + " (" + std::to_string(blueTotal) +
-                    " Frags [" + signedGain(blueGain) + "])" + end);
+    lines.push_back(colourStart(kRed) + first + " (" + std::to_string(redTotal) + " Frags [" +
+                    signedGain(redGain) + "])" + end + " vs. " + colourStart(kBlue) + second +
+                    " (" + std::to_string(blueTotal) + " Frags [" + signedGain(blueGain) + "])" +
+                    end);
     lines.push_back("Current map is '" + war::displayText(w.map) + "'; about " + time);
-    lines.push_back(colourStart(kRed, first) + first + " players are " + firstList);
-    lines.push_back(colourStart(kBlue, second) + second + " players are " + secondList);
+    lines.push_back(colourStart(kRed) + first + " players are " + firstList);
+    lines.push_back(colourStart(kBlue) + second + " players are " + secondList);
 
     m_baseline = Baseline{true, w.serial, w.samplesTaken(), redTotal, blueTotal};
     m_window.CountReport();
@@ -122,34 +120,33 @@ void WarReporter::reporttimerTimer() {
 }
 
 void WarReporter::AnswerNameQuery(const std::string& sender, const std::string& block) {
-    // The channel named in the line; a private message (no channel) is
-    // answered to its sender.
-    std::string target = sender;
-    const std::size_t hash = block.find('#');
-    if (hash != std::string::npos) {
-        const std::size_t end = block.find_first_of(" ,\r\n", hash);
-        const std::string channel = block.substr(hash, end == std::string::npos ? end : end - hash);
-        if (isValidChannel(channel)) {
-            target = channel;
-        }
+    const std::vector<std::string> answer = {
+        sender + ", me is Skarvell - " + homePageText(),
+        "I'm reporting a war to this channel. For getting a list of available commands just "
+        "type \"!Uhelp\"."};
+    // Asked in a channel: answered there. Asked in a private message: an
+    // answer to the one who asked.
+    const IrcMessage message = parseMessage(block);
+    const std::string_view channel = message.param(0);
+    if (isValidChannel(channel)) {
+        m_window.AnswerIn(channel, answer);
+    } else {
+        m_window.AnswerTo(sender, answer);
     }
-    m_window.Say(target, sender + ", me is Skarvell - " + homePageText());
-    m_window.Say(target, "I'm reporting a war to this channel. For getting a list of available "
-                         "commands just type \"!Uhelp\".");
     m_window.AddHistory("Skarvell?");
 }
 
 void WarReporter::SendHelp(const std::string& sender) {
-    m_window.SayTo(sender, "Here is a list of all commands I understand:");
-    m_window.SayTo(sender, " ");
-    m_window.SayTo(sender, "!uhelp : Shows the list you are currently reading");
-    m_window.SayTo(sender, "!uwar  : Shows all information about the current war.");
+    std::vector<std::string> lines = {"Here is a list of all commands I understand:", " ",
+                                      "!uhelp : Shows the list you are currently reading",
+                                      "!uwar  : Shows all information about the current war."};
     if (m_window.allowNaps.checked()) {
-        m_window.SayTo(sender, "!unap #channel : Get a clone of me into the channel #channel.");
+        lines.emplace_back("!unap #channel : Get a clone of me into the channel #channel.");
     }
-    m_window.SayTo(sender, "More commands will follow soon.");
-    m_window.SayTo(sender, " ");
-    m_window.SayTo(sender, "You want me? Get me @ " + homePageText() + "!");
+    lines.emplace_back("More commands will follow soon.");
+    lines.emplace_back(" ");
+    lines.push_back("You want me? Get me @ " + homePageText() + "!");
+    m_window.AnswerTo(sender, lines);
 }
 
 void WarReporter::ReportWarTo(const std::string& sender) {
@@ -157,48 +154,48 @@ void WarReporter::ReportWarTo(const std::string& sender) {
         return;
     }
     if (!m_war->active) {
-        m_window.SayTo(sender, kNoWar);
+        m_window.AnswerTo(sender, {kNoWar});
         return;
     }
-    for (const std::string& line : BuildWarReport()) {
-        m_window.SayTo(sender, line);
-    }
+    m_window.AnswerTo(sender, BuildWarReport());
 }
 
 void WarReporter::Kidnap(const std::string& sender, const std::string& block) {
     if (!m_window.allowNaps.checked()) {
-        m_window.SayTo(sender, "I'm sorry, but kidnapping is disabled.");
+        m_window.AnswerTo(sender, {"I'm sorry, but kidnapping is disabled."});
         return;
     }
-    // The rest of the line from the "#" of the first "nap #"; the window
-    // takes it only when it is one valid channel.
-    const std::size_t nap = block.find("nap #");
-    std::string target;
-    if (nap != std::string::npos) {
-        target = block.substr(nap + 4, block.find('\n', nap) - (nap + 4));
-        while (!target.empty() && (target.back() == '\r' || target.back() == ' ')) {
-            target.pop_back();
-        }
-    }
-    if (!m_window.JoinExtraChannel(target)) {
-        m_window.SayTo(sender, kNotAChannel);
+    // The channel: all that follows the command (in lower case, as the
+    // block is); the window takes it only when it is one valid channel.
+    const std::string target =
+        commandOf(parseMessage(block).last(), m_window.connection.nick()).argument;
+    switch (m_window.KidnapTo(target)) {
+    case Tircform::Kidnapping::NotAChannel:
+        m_window.AnswerTo(sender, {kNotAChannel});
         return;
+    case Tircform::Kidnapping::AlreadyThere:
+        m_window.AnswerTo(sender, {"I'm in " + target + " already."});
+        return;
+    case Tircform::Kidnapping::TooMany:
+        m_window.AnswerTo(sender, {"Sorry, I'm in " + std::to_string(Tircform::kMaxKidnaps) +
+                                   " extra channels already: no more kidnapping."});
+        return;
+    case Tircform::Kidnapping::Joined:
+        break;
     }
-    m_window.SayTo(sender, "You kidnapped me to:");
-    m_window.SayTo(sender, target);
-    m_window.SayTo(target, "Hi! I'm reporting a war to this channel.");
-    m_window.SayTo(target, sender + " kidnapped me to this channel.");
-    m_window.SayTo(target, "Type '!UHelp' to get a list of available commands.");
+    m_window.AnswerTo(sender, {"You kidnapped me to:", target});
+    m_window.AnswerIn(target, {kGreeting, sender + " kidnapped me to this channel.", kHelpHint});
 }
 
 void WarReporter::SendPlayerDetails(const std::string& sender) {
-    m_window.SayTo(sender, "Detailed Player Information:");
+    std::vector<std::string> lines = {"Detailed Player Information:"};
     for (const war::PlayerHistory& player : m_war->histories) {
         if (!player.name.empty()) {
-            m_window.SayTo(sender, war::displayText(player.name) + " : " +
-                                       std::to_string(player.samples.latest().frags) + " frags");
+            lines.push_back(war::displayText(player.name) + " : " +
+                            std::to_string(player.samples.latest().frags) + " frags");
         }
     }
+    m_window.AnswerTo(sender, lines);
 }
 
 } // namespace irc

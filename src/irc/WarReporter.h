@@ -16,7 +16,7 @@ class Tircform;
 // The war reporter of the IRC window: keeps its copy of the war record,
 // builds the four-line war report, posts it at every tick of the report
 // timer (unless the previous one still waits to be sent) and answers the
-// commands, all through the window's Say and SayTo.
+// commands, through the window's Say, AnswerTo and AnswerIn.
 class WarReporter final : public Reporter {
 public:
     explicit WarReporter(Tircform& window);

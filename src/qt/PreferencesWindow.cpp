@@ -286,6 +286,7 @@ QWidget* ircPage(app::TfrmPref& p, QWidget* parent) {
     QLineEdit* password = edit(page, "pref_IRCSaslPassword", p.pref_IRCSaslPassword);
     password->setEchoMode(QLineEdit::Password);
     grid->addWidget(password, 6, 1);
+    grid->addWidget(check(page, "pref_IRCSaslWithoutTls", p.pref_IRCSaslWithoutTls), 7, 1);
     layout->addLayout(grid);
     QLabel* note = boundLabel(page, p.lblIRCSaslNote);
     note->setWordWrap(true);

@@ -197,10 +197,14 @@ void ReporterService::connectIrc() {
     irc.TakeSettings(s);
     irc.timeselect.setPosition(s.ReportInterval);
     irc.reporttimer.setInterval(s.ReportInterval * 1000);
+    // Nobody here looks after the channels a kidnapping brings the bot to:
+    // only when the settings allow it.
+    irc.allowNaps.setChecked(s.AllowKidnap);
     log("IRC: " + s.server.str() + ":" + std::to_string(s.Port) + (s.UseTLS ? " with TLS" : "") +
         ", channel " + s.channel.str() + ", nick " + s.nickname.str() + ", a report every " +
         std::to_string(s.ReportInterval) + " s" +
-        (s.SaslAccount.empty() ? std::string() : ", SASL account " + s.SaslAccount.str()));
+        (s.SaslAccount.empty() ? std::string() : ", SASL account " + s.SaslAccount.str()) +
+        (s.AllowKidnap ? ", kidnapping allowed" : ", no kidnapping"));
     irc.cmdConnectClick();
 }
 

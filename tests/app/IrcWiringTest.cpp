@@ -118,6 +118,35 @@ TEST(IrcWiring, AKeyringThatRefusesThePasswordLeavesItInThePrivateFileWithAMessa
                   "you only."});
 }
 
+// "Send the password without TLS" on the Preferences' IRC page: stored in
+// the settings file and taken by the IRC window, which then logs in with
+// SASL over plain TCP too.
+TEST(IrcWiring, ThePasswordGoesWithoutTlsOnlyWhenThePreferencesSaySo) {
+    testing_app::MainWindow w;
+    w.prepare("[IRC]\r\nserver=irc.example.org\r\nchannel=#clan\r\nnickname=Bot\r\n"
+              "SaslAccount=clan\r\nSaslPassword=pw\r\n");
+    app::TQueryMain& main = w.start();
+    auto connectAndTakeSent = [&] {
+        main.actIRC.execute();
+        main.ircform.cmdConnectClick();
+        main.ircform.connection.irc.notifyConnected();
+        auto& driver = *w.platform.tcp.at(&main.ircform.connection.irc);
+        const std::string sent = driver.sent;
+        driver.sent.clear();
+        main.ircform.cmdConnectClick(); // off again
+        return sent;
+    };
+    EXPECT_EQ(main.frmPref.pref_IRCSaslWithoutTls.caption(), "Send the password without TLS");
+    EXPECT_EQ(connectAndTakeSent().find("CAP LS"), std::string::npos);
+
+    w.platform.onModal = [&](tk::Form&) { main.frmPref.pref_IRCSaslWithoutTls.setChecked(true); };
+    w.platform.modalAnswers = {tk::ModalResult::Ok};
+    main.actPreferences.execute();
+    EXPECT_TRUE(main.settings.SaslWithoutTls);
+    EXPECT_NE(w.ini().find("SaslWithoutTls=1\r\n"), std::string::npos) << w.ini();
+    EXPECT_EQ(connectAndTakeSent().rfind("CAP LS 302\n", 0), 0U);
+}
+
 TEST(IrcWiring, ThePreferencesSayWhereThePasswordIsKept) {
     for (const bool running : {true, false}) {
         SCOPED_TRACE(running ? "keyring" : "no keyring");

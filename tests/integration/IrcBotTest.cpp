@@ -134,8 +134,9 @@ TEST_F(IrcBot, OnNgircdItJoinsGreetsAnswersAndOutlivesTheServersPings) {
     EXPECT_EQ(watcher.messages("SkarBot", "Watcher"), help);
     EXPECT_EQ(reporter.calls, Lines{"help Watcher"});
 
-    // Kidnapped into a channel where somebody waits.
-    watcher.say("SkarBot", "!unap #extra");
+    // Kidnapped into a channel where somebody waits (by somebody else: one
+    // answer per 10 s to each user).
+    other.say("SkarBot", "!unap #extra");
     ASSERT_TRUE(other.peer().waitFor(":SkarBot!", 20000));
     EXPECT_EQ(bot->nappings.items(), Lines{"#extra"});
 
@@ -252,9 +253,17 @@ TEST_F(IrcBot, OnAnIrcuServerItPassesTheCookieAndIsNeverDroppedForFlood) {
     EXPECT_GE(server.pongsForPings, 1);
 }
 
+// The scripted peer speaks plain TCP: the password goes there only with
+// "Send the password without TLS" ticked.
 TEST_F(IrcBot, SaslPlainAgainstAScriptedPeerAndOnWithoutItWhenItFails) {
-    for (const bool succeed : {true, false}) {
-        SCOPED_TRACE(succeed ? "login accepted" : "login refused");
+    struct Case {
+        bool allowed;
+        bool succeed;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        const bool succeed = c.succeed;
+        SCOPED_TRACE(!c.allowed ? "not over plain TCP"
+                                : (succeed ? "login accepted" : "login refused"));
         Lines received;
         irctest::ScriptedServer server([&](irctest::LinePeer& peer, const std::string& line) {
             received.push_back(line);
@@ -268,7 +277,9 @@ TEST_F(IrcBot, SaslPlainAgainstAScriptedPeerAndOnWithoutItWhenItFails) {
                 peer.send(succeed && line == "AUTHENTICATE Y2xhbgBjbGFuAHNlY3JldA=="
                               ? ":sasl.test 903 SkarBot :SASL authentication successful"
                               : ":sasl.test 904 SkarBot :SASL authentication failed");
-            } else if (line == "CAP END") {
+            } else if (line == "CAP END" ||
+                       (line.rfind("USER ", 0) == 0 && received.front() != "CAP LS 302")) {
+                // The welcome ends the negotiation, or comes at once without one.
                 peer.send(":sasl.test 001 SkarBot :Welcome");
             }
         });
@@ -279,6 +290,7 @@ TEST_F(IrcBot, SaslPlainAgainstAScriptedPeerAndOnWithoutItWhenItFails) {
         s.nickname = "SkarBot";
         s.SaslAccount = "clan";
         s.SaslPassword = succeed ? "secret" : "wrong";
+        s.SaslWithoutTls = c.allowed;
         bot->TakeSettings(s);
         bot->cmdConnectClick();
         ASSERT_TRUE(waitRegistered(15000)) << state();
@@ -287,6 +299,15 @@ TEST_F(IrcBot, SaslPlainAgainstAScriptedPeerAndOnWithoutItWhenItFails) {
                 return std::find(received.begin(), received.end(), "JOIN #clan") != received.end();
             },
             10000));
+        if (!c.allowed) {
+            EXPECT_EQ(received.front(), "NICK SkarBot");
+            EXPECT_TRUE(historyHas("No SASL login: the connection is without TLS"));
+            for (const std::string& line : received) {
+                EXPECT_NE(line.rfind("AUTHENTICATE", 0), 0U) << line;
+            }
+            bot->cmdConnectClick();
+            continue;
+        }
         EXPECT_EQ(received.front(), "CAP LS 302");
         EXPECT_TRUE(historyHas(succeed ? "SASL login as clan succeeded" : "SASL login failed"));
         bot->cmdConnectClick(); // off again

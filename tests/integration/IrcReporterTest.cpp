@@ -32,6 +32,13 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
     ASSERT_TRUE(watcher.connectTo(ircPort, "#clan"));
     Watcher asker("Asker"); // waits in the channel the bot is kidnapped to
     ASSERT_TRUE(asker.connectTo(ircPort, "#extra"));
+    // One answer per 10 s to each user: every command from a user of its own.
+    Watcher helpAsker("Helper");
+    ASSERT_TRUE(helpAsker.connectTo(ircPort, "#other"));
+    Watcher warAsker("Warrior");
+    ASSERT_TRUE(warAsker.connectTo(ircPort, "#other"));
+    Watcher playerAsker("Player");
+    ASSERT_TRUE(playerAsker.connectTo(ircPort, "#other"));
 
     irctest::LabWar war;
     ASSERT_TRUE(war.start(ircPort));
@@ -51,33 +58,36 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
         QTest::qWaitFor([&] { return watcher.messages("SkarBot", "#clan").size() >= 6; }, 60000));
     Lines report = watcher.messages("SkarBot", "#clan");
     EXPECT_TRUE(startsWith(report[2], " \x03"
-                                      "4Alpha ("))
+                                      "04Alpha ("))
         << report[2];
     EXPECT_NE(report[2].find(" Frags ["), std::string::npos);
     EXPECT_NE(report[2].find("\x03 vs. \x03"
-                             "2Beta ("),
+                             "02Beta ("),
               std::string::npos)
         << report[2];
     EXPECT_TRUE(startsWith(report[3], " Current map is '" + main->warRecorder.warRecord.map.str() +
                                           "'; about "))
         << report[3];
     EXPECT_TRUE(startsWith(report[4], " \x03"
-                                      "4Alpha players are "))
+                                      "04Alpha players are "))
         << report[4];
     EXPECT_TRUE(startsWith(report[5], " \x03"
-                                      "2Beta players are "))
+                                      "02Beta players are "))
         << report[5];
     EXPECT_GE(bot.reportsCount, 1);
     // Slower from now on, so the answers below are not held up behind reports.
     bot.timeselect.setPosition(500);
 
-    // The commands, from a client in another channel and from the channel.
-    for (const char* command : {"!uhelp", "!uwar", "!uplayer", "!unap #extra", "skarvell?"}) {
-        asker.say("SkarBot", command);
-    }
+    // The commands, from clients in other channels and from the channel. The
+    // answers to one user are NOTICEs; the name query asked in a channel is
+    // answered there.
+    helpAsker.say("SkarBot", "!uhelp");
+    warAsker.say("SkarBot", "!uwar");
+    playerAsker.say("SkarBot", "!uplayer");
+    asker.say("SkarBot", "!unap #extra");
     watcher.say("#clan", "Skarvell?");
     const std::string home = irc::homePageText();
-    // The bot sends the blank lines as "PRIVMSG Asker :  "; ngircd strips
+    // The bot sends the blank lines as "NOTICE Helper :  "; ngircd strips
     // the blanks at the end of a line it passes on.
     const Lines help = {" Here is a list of all commands I understand:",
                         "",
@@ -87,33 +97,29 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
                         " More commands will follow soon.",
                         "",
                         " You want me? Get me @ " + home + "!"};
-    // Help 8, war 4, details 1 + players, kidnap 2, name query 2.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const Lines got = asker.messages("SkarBot", "Asker");
-            return got.size() >= 17 && startsWith(got.back(), " I'm reporting a war");
+            return helpAsker.notices("SkarBot", "Helper").size() >= 8 &&
+                   warAsker.notices("SkarBot", "Warrior").size() >= 4 &&
+                   playerAsker.notices("SkarBot", "Player").size() >= 2 &&
+                   asker.notices("SkarBot", "Asker").size() >= 2 &&
+                   asker.messages("SkarBot", "#extra").size() >= 3;
         },
-        150000))
-        << asker.messages("SkarBot", "Asker").size();
-    const Lines got = asker.messages("SkarBot", "Asker");
-    EXPECT_EQ(Lines(got.begin(), got.begin() + 8), help);
-    EXPECT_TRUE(startsWith(got[8], " \x03"
-                                   "4Alpha ("))
-        << got[8];
-    EXPECT_TRUE(startsWith(got[9], " Current map is '")) << got[9];
-    EXPECT_EQ(got[12], " Detailed Player Information:");
-    std::size_t at = 13;
-    while (at < got.size() && got[at] != " You kidnapped me to:") {
-        EXPECT_NE(got[at].find(" : "), std::string::npos) << got[at];
-        EXPECT_TRUE(got[at].ends_with(" frags")) << got[at];
-        ++at;
+        150000));
+    EXPECT_EQ(helpAsker.notices("SkarBot", "Helper"), help);
+    const Lines war4 = warAsker.notices("SkarBot", "Warrior");
+    ASSERT_EQ(war4.size(), 4U);
+    EXPECT_TRUE(startsWith(war4[0], " \x03"
+                                    "04Alpha ("))
+        << war4[0];
+    EXPECT_TRUE(startsWith(war4[1], " Current map is '")) << war4[1];
+    const Lines details = playerAsker.notices("SkarBot", "Player");
+    EXPECT_EQ(details[0], " Detailed Player Information:");
+    for (std::size_t at = 1; at < details.size(); ++at) {
+        EXPECT_NE(details[at].find(" : "), std::string::npos) << details[at];
+        EXPECT_TRUE(details[at].ends_with(" frags")) << details[at];
     }
-    EXPECT_GT(at, 13U) << "no player in the details";
-    ASSERT_EQ(got.size(), at + 4);
-    EXPECT_EQ(got[at + 1], " #extra");
-    EXPECT_EQ(got[at + 2], " Asker, me is Skarvell - " + home);
-    EXPECT_EQ(got[at + 3], " I'm reporting a war to this channel. For getting a list of "
-                           "available commands just type \"!Uhelp\".");
+    EXPECT_EQ(asker.notices("SkarBot", "Asker"), (Lines{" You kidnapped me to:", " #extra"}));
     EXPECT_EQ(
         asker.messages("SkarBot", "#extra"),
         (Lines{" Hi! I'm reporting a war to this channel.", " Asker kidnapped me to this channel.",
@@ -127,6 +133,14 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
         30000));
     const Lines clan = watcher.messages("SkarBot", "#clan");
     EXPECT_EQ(clan[clan.size() - 2], " Watcher, me is Skarvell - " + home);
+    // Nothing reached anybody by PRIVMSG in private.
+    for (Watcher* client : {&helpAsker, &warAsker, &playerAsker}) {
+        for (const std::string& line : client->peer().lines()) {
+            EXPECT_EQ(line.find(" PRIVMSG Helper "), std::string::npos) << line;
+            EXPECT_EQ(line.find(" PRIVMSG Warrior "), std::string::npos) << line;
+            EXPECT_EQ(line.find(" PRIVMSG Player "), std::string::npos) << line;
+        }
+    }
     EXPECT_TRUE(bot.connection.registered());
     EXPECT_EQ(bot.queriesCount, 4);
     bot.FormCloseQuery();

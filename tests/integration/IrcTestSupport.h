@@ -180,7 +180,7 @@ public:
                                       "Listen = 127.0.0.1\nPorts = %1\nPidFile = %2/ngircd.pid\n"
                                       "MotdPhrase = Skarvell test server\n"
                                       "[Limits]\nPingTimeout = %3\nPongTimeout = 20\n"
-                                      "MaxNickLength = 30\n"
+                                      "MaxNickLength = 30\nMaxConnectionsIP = 0\n"
                                       "[Options]\nDNS = no\nIdent = no\nPAM = no\n")
                            .arg(port)
                            .arg(folder())
@@ -287,6 +287,7 @@ class LinePeer {
 public:
     explicit LinePeer(QTcpSocket* socket) : m_socket(socket) {
         QObject::connect(m_socket, &QIODevice::readyRead, m_socket, [this] { read(); });
+        m_clock.start();
     }
 
     void send(const std::string& line) {
@@ -294,6 +295,8 @@ public:
         m_socket->flush();
     }
     [[nodiscard]] const std::vector<std::string>& lines() const { return m_lines; }
+    // When each line arrived: milliseconds since the peer was made.
+    [[nodiscard]] const std::vector<qint64>& times() const { return m_times; }
     [[nodiscard]] QTcpSocket& socket() { return *m_socket; }
     // Waits until a received line contains the text; false at the deadline.
     bool waitFor(const std::string& text, int ms) {
@@ -321,6 +324,7 @@ private:
                 line.pop_back();
             }
             m_lines.push_back(line);
+            m_times.push_back(m_clock.elapsed());
             if (onLine) {
                 onLine(line);
             }
@@ -330,6 +334,8 @@ private:
     QTcpSocket* m_socket;
     std::string m_buffer;
     std::vector<std::string> m_lines;
+    std::vector<qint64> m_times;
+    QElapsedTimer m_clock;
 };
 
 // A client of the test's own that registers, answers PING and joins a
@@ -363,9 +369,19 @@ public:
     // The texts of the PRIVMSGs from `from` to `target`, in order.
     [[nodiscard]] std::vector<std::string> messages(const std::string& from,
                                                     const std::string& target) const {
+        return received("PRIVMSG", from, target);
+    }
+    // The texts of the NOTICEs (the answers to commands) from `from` to
+    // `target`, in order.
+    [[nodiscard]] std::vector<std::string> notices(const std::string& from,
+                                                   const std::string& target) const {
+        return received("NOTICE", from, target);
+    }
+    [[nodiscard]] std::vector<std::string>
+    received(const std::string& command, const std::string& from, const std::string& target) const {
         std::vector<std::string> out;
         const std::string head = ":" + from + "!";
-        const std::string middle = " PRIVMSG " + target + " :";
+        const std::string middle = " " + command + " " + target + " :";
         for (const std::string& line : m_peer.lines()) {
             const std::size_t at = line.find(middle);
             if (line.rfind(head, 0) == 0 && at != std::string::npos) {
@@ -523,6 +539,70 @@ private:
     std::string m_nick;
     std::string m_cookie = "4F2B9A1C";
     bool m_registered = false;
+};
+
+// Stands between clients and a real server on 127.0.0.1 and passes every
+// byte on both ways, keeping every line each client sent: what a bot says
+// in private too, which no other client can see.
+class RecordingProxy {
+public:
+    explicit RecordingProxy(quint16 serverPort) : m_serverPort(serverPort) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection()) {
+                auto link = std::make_unique<Link>();
+                link->client = client;
+                link->upstream = std::make_unique<QTcpSocket>();
+                link->upstream->connectToHost(QHostAddress::LocalHost, m_serverPort);
+                Link* raw = link.get();
+                QObject::connect(client, &QIODevice::readyRead, client, [raw] {
+                    const QByteArray bytes = raw->client->readAll();
+                    raw->upstream->write(bytes);
+                    raw->buffer += bytes.toStdString();
+                    for (std::size_t end = raw->buffer.find('\n'); end != std::string::npos;
+                         end = raw->buffer.find('\n')) {
+                        std::string line = raw->buffer.substr(0, end);
+                        raw->buffer.erase(0, end + 1);
+                        if (!line.empty() && line.back() == '\r') {
+                            line.pop_back();
+                        }
+                        raw->lines.push_back(line);
+                    }
+                });
+                QObject::connect(raw->upstream.get(), &QIODevice::readyRead, client,
+                                 [raw] { raw->client->write(raw->upstream->readAll()); });
+                QObject::connect(raw->upstream.get(), &QAbstractSocket::disconnected, client,
+                                 [raw] { raw->client->disconnectFromHost(); });
+                QObject::connect(client, &QAbstractSocket::disconnected, client,
+                                 [raw] { raw->upstream->disconnectFromHost(); });
+                m_links.push_back(std::move(link));
+            }
+        });
+    }
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    // Every line sent by the clients that registered as `nick` (first NICK).
+    [[nodiscard]] std::vector<std::string> sentBy(const std::string& nick) const {
+        std::vector<std::string> out;
+        for (const auto& link : m_links) {
+            if (!link->lines.empty() && link->lines.front() == "NICK " + nick) {
+                out.insert(out.end(), link->lines.begin(), link->lines.end());
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Link {
+        QPointer<QTcpSocket> client;
+        std::unique_ptr<QTcpSocket> upstream;
+        std::string buffer;
+        std::vector<std::string> lines;
+    };
+    // Before the server: its client sockets (its children) go first, while
+    // the links they use still stand.
+    std::vector<std::unique_ptr<Link>> m_links;
+    quint16 m_serverPort;
+    QTcpServer m_server;
 };
 
 } // namespace irctest

@@ -31,7 +31,7 @@ std::size_t reportsIn(const Lines& lines) {
     std::size_t count = 0;
     for (const std::string& line : lines) {
         if (startsWith(line, " \x03"
-                             "4Alpha (")) {
+                             "04Alpha (")) {
             ++count;
         }
     }
@@ -55,6 +55,8 @@ TEST(IrcuReporter, OnARealIrcuItRegistersReportsForAMinuteAndComesBackAfterARest
     ASSERT_TRUE(watcher->connectTo(ircPort, "#clan"));
     Watcher asker("Asker");
     ASSERT_TRUE(asker.connectTo(ircPort, "#other"));
+    Watcher warAsker("Warrior"); // one answer per 10 s to each user
+    ASSERT_TRUE(warAsker.connectTo(ircPort, "#other"));
 
     irctest::LabWar war;
     ASSERT_TRUE(war.start(ircPort));
@@ -71,21 +73,29 @@ TEST(IrcuReporter, OnARealIrcuItRegistersReportsForAMinuteAndComesBackAfterARest
               (Lines{" Hi! I'm reporting a war to this channel.",
                      " Type '!UHelp' to get a list of available commands."}));
 
-    // Another client asks for the help and the war.
+    // Two other clients ask for the help and the war; the answers are
+    // NOTICEs.
     asker.say("SkarBot", "!uhelp");
-    asker.say("SkarBot", "!uwar");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return asker.messages("SkarBot", "Asker").size() >= 12; }, 60000))
-        << asker.messages("SkarBot", "Asker").size();
-    const Lines answers = asker.messages("SkarBot", "Asker");
+    warAsker.say("SkarBot", "!uwar");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return asker.notices("SkarBot", "Asker").size() >= 8 &&
+                   warAsker.notices("SkarBot", "Warrior").size() >= 4;
+        },
+        60000))
+        << asker.notices("SkarBot", "Asker").size();
+    Lines answers = asker.notices("SkarBot", "Asker");
+    for (const std::string& line : warAsker.notices("SkarBot", "Warrior")) {
+        answers.push_back(line);
+    }
     ASSERT_EQ(answers.size(), 12U);
     EXPECT_EQ(answers[0], " Here is a list of all commands I understand:");
     EXPECT_EQ(answers[7], " You want me? Get me @ " + irc::homePageText() + "!");
     EXPECT_TRUE(startsWith(answers[8], " \x03"
-                                       "4Alpha ("))
+                                       "04Alpha ("))
         << answers[8];
     EXPECT_NE(answers[8].find("\x03 vs. \x03"
-                              "2Beta ("),
+                              "02Beta ("),
               std::string::npos)
         << answers[8];
     EXPECT_TRUE(startsWith(answers[9], " Current map is '")) << answers[9];

@@ -67,6 +67,9 @@ public:
         return true;
     }
 
+    // The game port of the lab's server, for another program to watch it.
+    [[nodiscard]] std::uint16_t gamePort() { return m_lab.endpoints()[0].gamePort; }
+
 private:
     static utlab::ServerOptions liveMatch() {
         utlab::ServerOptions match;

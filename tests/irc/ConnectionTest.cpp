@@ -160,6 +160,7 @@ TEST_F(Connection, SaslLoginThenRegistration) {
     cfg::SettingsBlock s = settings();
     s.SaslAccount = "clan";
     s.SaslPassword = "pw";
+    s.UseTLS = true;
     window.TakeSettings(s);
     connect();
     EXPECT_EQ(takeSent(), "CAP LS 302\nNICK Bot\nUSER SKARVELL NOT YOU BUTME\n");
@@ -174,6 +175,39 @@ TEST_F(Connection, SaslLoginThenRegistration) {
     EXPECT_EQ(lines[3], "CAP END");
     EXPECT_EQ(lines[4], "JOIN #main");
     EXPECT_TRUE(historyHas("SASL login failed: SASL authentication failed"));
+}
+
+// SASL PLAIN carries the password readable: over plain TCP only when the
+// user allows it, and otherwise the history says why there is no login.
+TEST_F(Connection, TheSaslPasswordGoesOutWithoutTlsOnlyWhenAllowed) {
+    struct Case {
+        bool tls;
+        bool withoutTls;
+        bool login;
+    };
+    const Case cases[] = {
+        {false, false, false},
+        {false, true, true},
+        {true, false, true},
+        {true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tls ? "TLS" : "plain") +
+                     (c.withoutTls ? ", allowed without TLS" : ""));
+        cfg::SettingsBlock s = settings();
+        s.SaslAccount = "clan";
+        s.SaslPassword = "pw";
+        s.UseTLS = c.tls;
+        s.SaslWithoutTls = c.withoutTls;
+        window.TakeSettings(s);
+        window.IRCHistory.clear();
+        connect();
+        EXPECT_EQ(driver().tls.enabled, c.tls);
+        EXPECT_EQ(takeSent(), std::string(c.login ? "CAP LS 302\n" : "") +
+                                  "NICK Bot\nUSER SKARVELL NOT YOU BUTME\n");
+        EXPECT_EQ(historyHas("No SASL login: the connection is without TLS"), !c.login);
+        window.cmdConnectClick(); // off again
+    }
 }
 
 TEST_F(Connection, TlsWithACertificateTheUserAccepts) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -147,7 +149,7 @@ TEST(IrcText, OneValidChannelOnly) {
 
 TEST(IrcText, ALongListSplitsAfterCommasAndKeepsItsColour) {
     std::string text = "\x03"
-                       "4Red players are ";
+                       "04Red players are ";
     for (int i = 0; i < 40; ++i) {
         text +=
             "Player" + std::to_string(i) + " (Frags: " + std::to_string(i * 3) + "; Ping: 80), ";
@@ -158,12 +160,12 @@ TEST(IrcText, ALongListSplitsAfterCommasAndKeepsItsColour) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         EXPECT_LE(pieces[i].size(), 300U);
         EXPECT_TRUE(pieces[i].starts_with("\x03"
-                                          "4"))
+                                          "04"))
             << i;
         if (i + 1 < pieces.size()) {
             EXPECT_TRUE(pieces[i].ends_with(", ")) << pieces[i];
         }
-        joined += i == 0 ? pieces[i] : pieces[i].substr(2);
+        joined += i == 0 ? pieces[i] : pieces[i].substr(3);
     }
     EXPECT_EQ(joined, text);
     EXPECT_EQ(irc::splitText("short", 300), std::vector<std::string>{"short"});
@@ -176,6 +178,160 @@ TEST(IrcText, ALongListSplitsAfterCommasAndKeepsItsColour) {
               "\x03"
               "4");
     EXPECT_EQ(irc::leadingColour("plain"), "");
+}
+
+// Every piece of a split text starts in the colour that was in effect where
+// the piece before it was cut, always with two digits, and no cut falls
+// inside a colour code.
+TEST(IrcText, EachPieceStartsInTheColourInEffectAtTheCut) {
+    const std::string C = "\x03";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::size_t limit;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<Case> cases = {
+        {"a colour that goes on",
+         C + "04Red players are Ann, Bob, Cy, ",
+         20,
+         {C + "04Red players are A", C + "04nn, Bob, Cy, "}},
+        {"one digit becomes two",
+         C + "4Red players are Ann, ",
+         20,
+         {C + "4Red players are An", C + "04n, "}},
+        {"a name that starts with a digit",
+         C + "2players: 1stPlayer1stPlayer",
+         14,
+         {C + "2players: 1st", C + "02Player1stPl", C + "02ayer"}},
+        {"the colouring ended before the cut",
+         C + "04Red (1)" + C + " vs. Blue, more text",
+         20,
+         {C + "04Red (1)" + C + " vs. Blue", ", more text"}},
+        {"a new colour before the cut",
+         "vs. " + C + "02Blue (9 Frags), etc",
+         18,
+         {"vs. " + C + "02Blue (9 Fra", C + "02gs), etc"}},
+        {"a background colour",
+         C + "4,12both colours here",
+         12,
+         {C + "4,12both co", C + "04,12lours ", C + "04,12here"}},
+        {"the reset byte ends it",
+         C + "04red\x0F plain text follows",
+         16,
+         {C + "04red\x0F plain te", "xt follows"}},
+        {"after the last comma that fits",
+         C + "04Ann, Bob, Cy, Dan",
+         16,
+         {C + "04Ann, Bob, ", C + "04Cy, Dan"}},
+        {"never inside a colour code",
+         "abcdefgh" + C + "04colour",
+         10,
+         {"abcdefgh", C + "04colour"}},
+        {"never between the code and its digits",
+         "abcdefg" + C + "12,04x",
+         10,
+         {"abcdefg", C + "12,04x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pieces = irc::splitText(c.text, c.limit);
+        EXPECT_EQ(pieces, c.pieces);
+        for (const std::string& piece : pieces) {
+            EXPECT_LE(piece.size(), c.limit) << piece;
+        }
+    }
+    EXPECT_EQ(irc::colourAfter(C + "4text"), C + "04");
+    EXPECT_EQ(irc::colourAfter("text", C + "04"), C + "04");
+    EXPECT_EQ(irc::colourAfter(C + "4x" + C), "");
+    EXPECT_EQ(irc::colourAfter(C + "4,1x" + C + "2y"), C + "02,01");
+}
+
+// A message to many targets goes out in as many lines as it takes: each
+// names at most as many targets as the server takes, and each (targets and
+// text) fits 510 bytes; the text fits the line the server relays to one
+// target. Every target gets every piece of the text, in order.
+TEST(IrcText, TargetsAreGroupedSoThatEveryLineFits) {
+    std::string text = "\x03"
+                       "04Red players are ";
+    for (int i = 0; i < 30; ++i) {
+        text += "Player" + std::to_string(i) + " (Frags: 12; Ping: 80), ";
+    }
+    for (const int limit : {1, 4, 9, 20}) {
+        for (const std::size_t nameLength : {3U, 10U, 30U, 50U}) {
+            for (const std::string& message : {std::string("short"), text}) {
+                SCOPED_TRACE("limit " + std::to_string(limit) + ", names of " +
+                             std::to_string(nameLength) + ", text of " +
+                             std::to_string(message.size()));
+                std::vector<std::string> targets;
+                for (int i = 0; i < 25; ++i) {
+                    std::string name = "#" + std::to_string(i);
+                    name += std::string(nameLength - std::min(nameLength, name.size()), 'c');
+                    targets.push_back(name);
+                }
+                const auto lines = irc::messageLines("PRIVMSG", targets, " : ", message, limit);
+                ASSERT_FALSE(lines.empty());
+                std::map<std::string, std::string> received;
+                for (const std::string& line : lines) {
+                    EXPECT_LE(line.size(), irc::kMaxLineBytes) << line;
+                    ASSERT_EQ(line.rfind("PRIVMSG ", 0), 0U);
+                    const std::size_t colon = line.find(" : ");
+                    ASSERT_NE(colon, std::string::npos);
+                    const std::string named = line.substr(8, colon - 8);
+                    const std::string piece = line.substr(colon + 3);
+                    std::vector<std::string> group;
+                    for (std::size_t at = 0; at <= named.size();) {
+                        const std::size_t comma = std::min(named.find(',', at), named.size());
+                        group.push_back(named.substr(at, comma - at));
+                        at = comma + 1;
+                    }
+                    EXPECT_LE(group.size(), static_cast<std::size_t>(limit)) << line;
+                    for (const std::string& target : group) {
+                        // What the server relays to this target, behind a
+                        // prefix of up to 100 bytes.
+                        EXPECT_LE(8 + target.size() + 2 + piece.size() + irc::kRelayReserve,
+                                  irc::kMaxLineBytes);
+                        std::string& got = received[target];
+                        got += got.empty() ? piece : piece.substr(3); // without the colour again
+                    }
+                }
+                ASSERT_EQ(received.size(), targets.size());
+                for (const std::string& target : targets) {
+                    EXPECT_EQ(received[target], message) << target;
+                }
+                if (message == "short" && limit >= 4) {
+                    EXPECT_LT(lines.size(), targets.size()) << "targets go together";
+                }
+            }
+        }
+    }
+    // A target so long that no text fits beside it gets nothing.
+    EXPECT_TRUE(irc::messageLines("NOTICE", {std::string(400, 'n')}, " : ", "x", 1).empty());
+    EXPECT_TRUE(irc::messageLines("NOTICE", {}, " : ", "x", 1).empty());
+}
+
+TEST(IrcText, TheCommandIsTheFirstWordAfterAnOptionalAddress) {
+    struct Case {
+        std::string text;
+        std::string word;
+        std::string argument;
+    };
+    const Case cases[] = {
+        {"!uwar", "!uwar", ""},
+        {"  !UNAP   #Clan  ", "!unap", "#Clan"},
+        {"Bot: !uwar", "!uwar", ""},
+        {"BOT,!uhelp now", "!uhelp", "now"},
+        {"Bot:", "", ""},
+        {"Bot !uwar", "bot", "!uwar"},
+        {"Botty: !uwar", "botty:", "!uwar"},
+        {"Type '!UHelp' to get a list", "type", "'!UHelp' to get a list"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const irc::Command command = irc::commandOf(c.text, "Bot");
+        EXPECT_EQ(command.word, c.word) << c.text;
+        EXPECT_EQ(command.argument, c.argument) << c.text;
+    }
 }
 
 TEST(IrcText, NoCutInsideAUtf8Character) {

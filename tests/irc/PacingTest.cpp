@@ -95,6 +95,65 @@ TEST(SendQueue, AnswerFirstAndNoBacklogBeyondItsLimit) {
     EXPECT_EQ(queue.take(1001).size(), 4U);
 }
 
+// Answers go behind the bot's own lines, only while the clock has caught
+// up: a report that comes due while answers wait leaves its first line at
+// once and is held back by at most one answer line's cost.
+TEST(SendQueue, AnswersWaitForTheBotsOwnLinesAndNeverHoldAReportBackLong) {
+    SendQueue queue;
+    ASSERT_TRUE(queue.pushAnswer(std::vector<std::string>(30, lineOf(300))));
+    std::uint32_t now = 0;
+    std::uint32_t lastAnswer = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto out = queue.take(now);
+        ASSERT_EQ(out.size(), 1U) << "answers leave one at a time, at " << now;
+        lastAnswer = now;
+        now += *queue.waitMs(now);
+    }
+    EXPECT_EQ(queue.answers(), 25U);
+    // The report comes due halfway through the next answer line's wait.
+    now = lastAnswer + SendQueue::costOf(lineOf(300)) / 2;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(queue.push(lineOf(200)));
+    }
+    const std::uint32_t due = now;
+    std::vector<std::uint32_t> reportTimes;
+    while (reportTimes.size() < 4) {
+        for (const std::string& line : queue.take(now)) {
+            ASSERT_EQ(line, lineOf(200)) << "an answer went before the report's end";
+            reportTimes.push_back(now);
+        }
+        now += *queue.waitMs(now);
+    }
+    EXPECT_EQ(reportTimes.front(), due);
+    // Without the answers three lines of 200 bytes would leave at once and
+    // the fourth once the clock allows: the answers' lead costs the report
+    // at most one answer line.
+    const std::uint32_t cost = SendQueue::costOf(lineOf(200));
+    EXPECT_LE(reportTimes.back() - due,
+              3 * cost - SendQueue::kMaxLeadMs + SendQueue::costOf(lineOf(300)));
+    // Then the answers go on.
+    EXPECT_EQ(queue.take(now + 60000).size(), 1U);
+    EXPECT_EQ(queue.answers(), 24U);
+}
+
+TEST(SendQueue, AnAnswerIsTakenWholeOrNotAtAllAndNeverCrowdsOutTheBotsLines) {
+    SendQueue queue;
+    const std::size_t half = SendQueue::kMaxAnswerLines / 2;
+    ASSERT_TRUE(queue.pushAnswer(std::vector<std::string>(half, lineOf(20))));
+    ASSERT_TRUE(queue.pushAnswer(std::vector<std::string>(half, lineOf(21))));
+    EXPECT_FALSE(queue.pushAnswer({lineOf(22)}));
+    EXPECT_EQ(queue.answers(), 2 * half);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(queue.push(lineOf(30))) << "the bot's own lines have a lane of their own";
+    }
+    // An answer too long for the lane is dropped whole even when empty.
+    queue.reset();
+    EXPECT_FALSE(
+        queue.pushAnswer(std::vector<std::string>(SendQueue::kMaxAnswerLines + 1, lineOf(20))));
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(queue.waitMs(0), std::nullopt);
+}
+
 TEST(SendQueue, MarksTellWhetherAQueuedLineHasLeft) {
     SendQueue queue;
     EXPECT_EQ(queue.pushed(), 0U);

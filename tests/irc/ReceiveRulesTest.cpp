@@ -56,6 +56,7 @@ TEST_F(ReceiveRules, ACommandCutAnywhereBetweenReadsCountsOnce) {
     const std::string line = ":Bob!bob@host PRIVMSG #main :!uwar\r\n";
     for (std::size_t cut = 0; cut <= line.size(); ++cut) {
         reporter.calls.clear();
+        platform.clock.advance(10000); // one answer per 10 s to each user
         receive(line.substr(0, cut));
         receive(line.substr(cut));
         EXPECT_EQ(reporter.calls, Lines{"war Bob"}) << "cut at " << cut;
@@ -72,7 +73,12 @@ TEST_F(ReceiveRules, EveryLineOfOneReadIsHandledInOrder) {
     EXPECT_EQ(panel(7), "3");
 }
 
-TEST_F(ReceiveRules, TheRulesInTheirOrderOnEachLine) {
+// A command is the first word of a user's PRIVMSG, after blanks and an
+// optional address to the bot. Anything else (every NOTICE, the server's
+// lines, the bot's own lines, a word later in a sentence) is no command and
+// goes to the history between "???" lines. Each case comes from a sender of
+// its own, so that no limit of answers plays a part.
+TEST_F(ReceiveRules, CommandsOnlyAsTheFirstWordOfAUsersMessage) {
     connectAndRegister();
     struct Case {
         std::string line;
@@ -80,11 +86,29 @@ TEST_F(ReceiveRules, TheRulesInTheirOrderOnEachLine) {
         int counted;
     };
     const Case cases[] = {
-        {":Bob!b@h PRIVMSG #main :!uhelp and !uwar", "help Bob", 1},
-        {":Bob!b@h PRIVMSG #vrntest :Skarvell? !uwar",
-         "name Bob :bob!b@h privmsg #vrntest :skarvell? !uwar", 0},
-        {":Bob!b@h PRIVMSG #main :!unap #Clan", "nap Bob :bob!b@h privmsg #main :!unap #clan", 1},
-        {":Bob!b@h PRIVMSG #main :!uplayer", "player Bob", 1},
+        {":A1!b@h PRIVMSG #main :!uhelp and !uwar", "help A1", 1},
+        {":A2!b@h PRIVMSG #vrntest :Skarvell? !uwar",
+         "name A2 :a2!b@h privmsg #vrntest :skarvell? !uwar", 0},
+        {":A3!b@h PRIVMSG #main :!unap #Clan", "nap A3 :a3!b@h privmsg #main :!unap #clan", 1},
+        {":A4!b@h PRIVMSG #main :!uplayer", "player A4", 1},
+        {":A5!b@h PRIVMSG Bot :   !UWAR", "war A5", 1},
+        {":A6!b@h PRIVMSG #main :Bot: !uwar", "war A6", 1},
+        {":A7!b@h PRIVMSG #main :bOT,!uhelp", "help A7", 1},
+        {":A8!b@h PRIVMSG #main :skarvell?", "name A8 :a8!b@h privmsg #main :skarvell?", 0},
+        // The greeting of another Skarvell in the channel.
+        {":Other!o@h PRIVMSG #main : Type '!UHelp' to get a list of available commands.", "", 0},
+        {":A9!b@h PRIVMSG #main :what is !uwar?", "", 0},
+        {":A10!b@h PRIVMSG #main :Ann: !uwar", "", 0},
+        {":A11!b@h PRIVMSG #main :!uwarx", "", 0},
+        {":A12!b@h PRIVMSG #main :who is skarvell?", "", 0},
+        // Automatic replies are never answered.
+        {":A13!b@h NOTICE Bot :!uhelp", "", 0},
+        {":A14!b@h NOTICE #main :!uwar", "", 0},
+        // The server's lines, and the bot's own nick in any letter case.
+        {":srv NOTICE Bot :!uhelp", "", 0},
+        {":srv PRIVMSG Bot :!uwar", "", 0},
+        {"PRIVMSG Bot :!uwar", "", 0},
+        {":bot!b@h PRIVMSG #main :!uwar", "", 0},
         // PING inside a user's text is no PING.
         {":Bob!b@h PRIVMSG #main :PING :x", "", 0},
         {":srv 372 Bot :- have fun", "", 0},
@@ -105,6 +129,13 @@ TEST_F(ReceiveRules, TheRulesInTheirOrderOnEachLine) {
         }
     }
     EXPECT_EQ(takeSent(), "") << "a PING in a message is answered";
+
+    // The bot's nick as the server knows it, after a change too.
+    receive(":Bot!b@h NICK :Reporter\r\n");
+    reporter.calls.clear();
+    receive(":REPORTER!b@h PRIVMSG #main :!uhelp\r\n:Bot!b@h PRIVMSG #main :!uhelp\r\n"
+            ":B1!b@h PRIVMSG #main :reporter: !uwar\r\n");
+    EXPECT_EQ(reporter.calls, (Lines{"help Bot", "war B1"}));
 }
 
 TEST_F(ReceiveRules, SayToEveryChannelNeverWithAnEmptyTarget) {
@@ -152,7 +183,7 @@ TEST_F(ReceiveRules, ALongReportGoesInPiecesThatFitALine) {
     ASSERT_TRUE(window.JoinExtraChannel("#clan-of-the-long-names"));
     takeSent();
     std::string text = "\x03"
-                       "4Red players are ";
+                       "04Red players are ";
     for (int i = 0; i < 40; ++i) {
         text += "|XX|Player\xc3\xa9" + std::to_string(i) + " (Frags: " + std::to_string(i) +
                 "; Ping: 123), ";
@@ -173,10 +204,10 @@ TEST_F(ReceiveRules, ALongReportGoesInPiecesThatFitALine) {
         const std::string head = line.substr(0, line.find(" : ") + 3);
         EXPECT_TRUE(line.substr(head.size())
                         .starts_with("\x03"
-                                     "4"))
+                                     "04"))
             << line;
         if (head == "PRIVMSG #main : ") {
-            main += main.empty() ? line.substr(head.size()) : line.substr(head.size() + 2);
+            main += main.empty() ? line.substr(head.size()) : line.substr(head.size() + 3);
         }
     }
     EXPECT_EQ(main, text);

@@ -1,5 +1,6 @@
 // !ustart and !ustop: only from a sender whose whole mask matches one of the
-// operators' masks; everybody else is refused politely and nothing changes.
+// operators' masks; everybody else is refused politely (by NOTICE, as every
+// answer to one user) and nothing changes.
 
 #include "IrcRig.h"
 
@@ -104,11 +105,11 @@ TEST_F(WarCommands, AnOperatorStartsAndStopsTheWar) {
     EXPECT_EQ(war.calls, Lines{"start Vikings/Danes"});
     EXPECT_TRUE(historyHas("War started by Ragnar!rag@sk.example.net"));
     EXPECT_EQ(answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!ustart"),
-              Lines{"PRIVMSG Ragnar : A war is running already; !ustop ends it."});
+              Lines{"NOTICE Ragnar : A war is running already; !ustop ends it."});
     EXPECT_EQ(answer(":Ann!freya@home.example.org PRIVMSG Bot :!USTOP"),
               Lines{"PRIVMSG #main : War stopped by Ann."});
     EXPECT_EQ(answer(":Ann!freya@home.example.org PRIVMSG #main :!ustop"),
-              Lines{"PRIVMSG Ann : No war is running."});
+              Lines{"NOTICE Ann : No war is running."});
     // Without names the war names its teams itself; the case of names stays.
     EXPECT_EQ(answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!UStart"),
               Lines{"PRIVMSG #main : War started by Ragnar: [SK] against =DoA=."});
@@ -124,7 +125,7 @@ TEST_F(WarCommands, EveryoneElseIsRefusedAndNothingChanges) {
     };
     for (const std::string& line : strangers) {
         const std::string nick = line.substr(1, line.find('!') - 1);
-        EXPECT_EQ(answer(line), Lines{"PRIVMSG " + nick + " : Sorry " + nick +
+        EXPECT_EQ(answer(line), Lines{"NOTICE " + nick + " : Sorry " + nick +
                                       ", only this reporter's operators may start or stop a war."})
             << line;
     }
@@ -137,9 +138,9 @@ TEST_F(WarCommands, EveryoneElseIsRefusedAndNothingChanges) {
 
 TEST_F(WarCommands, BadNamesAreAnsweredWithTheUsage) {
     EXPECT_EQ(answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!ustart OnlyOne"),
-              Lines{"PRIVMSG Ragnar : Usage: !ustart [TeamA TeamB]"});
+              Lines{"NOTICE Ragnar : Usage: !ustart [TeamA TeamB]"});
     EXPECT_EQ(answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!ustart A B C"),
-              Lines{"PRIVMSG Ragnar : Usage: !ustart [TeamA TeamB]"});
+              Lines{"NOTICE Ragnar : Usage: !ustart [TeamA TeamB]"});
     EXPECT_TRUE(war.calls.empty());
     // Colour codes and other control bytes do not become part of a name.
     answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!ustart \x03"
@@ -151,7 +152,7 @@ TEST_F(WarCommands, BadNamesAreAnsweredWithTheUsage) {
 TEST_F(WarCommands, WithoutAWarToControlTheOperatorIsTold) {
     window.setWarControl(nullptr);
     EXPECT_EQ(answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!ustart"),
-              Lines{"PRIVMSG Ragnar : Sorry Ragnar, this reporter cannot start or stop a war."});
+              Lines{"NOTICE Ragnar : Sorry Ragnar, this reporter cannot start or stop a war."});
 }
 
 } // namespace

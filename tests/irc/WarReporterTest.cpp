@@ -3,6 +3,7 @@
 // as they leave the window.
 
 #include "IrcRig.h"
+#include "WarBuilder.h"
 
 #include "irc/HomePage.h"
 #include "irc/WarReporter.h"
@@ -27,37 +28,7 @@ std::string c(std::string_view rest) {
     return std::string(1, kC) + std::string(rest);
 }
 
-// A running war with team series built from totals (the departed part kept
-// separately where a case needs it).
-struct WarBuilder {
-    std::unique_ptr<war::WarRecord> record = std::make_unique<war::WarRecord>();
-
-    WarBuilder() {
-        record->active = true;
-        record->serial = 1;
-        record->map = "CTF-Face";
-    }
-    WarBuilder& sample(std::int32_t red, std::int32_t blue, std::int32_t redDeparted = 0) {
-        record->redSeries.add({redDeparted, red - redDeparted, 0});
-        record->blueSeries.add({0, blue, 0});
-        return *this;
-    }
-    WarBuilder& player(const std::string& name, int team, int frags, int ping,
-                       int latestFrags = -1) {
-        for (war::PlayerHistory& h : record->histories) {
-            if (h.name.empty()) {
-                h.name = name;
-                h.team = team;
-                h.frags = frags;
-                h.ping = ping;
-                h.samples.add({0, latestFrags < 0 ? frags : latestFrags, 0});
-                return *this;
-            }
-        }
-        ADD_FAILURE() << "no free history";
-        return *this;
-    }
-};
+using ircrig::WarBuilder;
 
 class WarReporterTest : public IrcRig {
 protected:
@@ -96,10 +67,10 @@ TEST_F(WarReporterTest, TheFourLinesWithTheirColoursNamesTimeAndPlayers) {
     w.sample(12, 9);
     take(w);
     EXPECT_EQ(bot.BuildWarReport(),
-              (Lines{c("4Red (12 Frags [+5])") + c(" vs. ") + c("2Blue (9 Frags [ 0])") + c(""),
+              (Lines{c("04Red (12 Frags [+5])") + c(" vs. ") + c("02Blue (9 Frags [ 0])") + c(""),
                      "Current map is 'CTF-Face'; about 02:05 minutes played since map started",
-                     c("4Red players are Ann (Frags: 4; Ping: 50), Cy (Frags: 3; Ping: 80), "),
-                     c("2Blue players are Bo (Frags: 9; Ping: 120), ")}));
+                     c("04Red players are Ann (Frags: 4; Ping: 50), Cy (Frags: 3; Ping: 80), "),
+                     c("02Blue players are Bo (Frags: 9; Ping: 120), ")}));
     EXPECT_EQ(window.reportsCount, 2);
     EXPECT_EQ(panel(5), "2");
 }
@@ -112,12 +83,12 @@ TEST_F(WarReporterTest, TimeTextsNamesAndEmptyTeams) {
         std::string line1Start, line2, line3, line4;
     };
     const std::vector<Case> cases = {
-        {125, 0, "", "", c("4Red (0 Frags"),
+        {125, 0, "", "", c("04Red (0 Frags"),
          "Current map is 'CTF-Face'; about 02:05 minutes played since map started",
-         c("4Red players are "), c("2Blue players are ")},
-        {61, 20, "Clan", "Guests", c("4Clan (0 Frags"),
+         c("04Red players are "), c("02Blue players are ")},
+        {61, 20, "Clan", "Guests", c("04Clan (0 Frags"),
          "Current map is 'CTF-Face'; about 18:59 minutes to play until map ends",
-         c("4Clan players are "), c("2Guests players are ")},
+         c("04Clan players are "), c("02Guests players are ")},
         // A name that starts with a digit would be read as part of the
         // colour number: the two-digit colour keeps it apart.
         {0, 0, "1st", "2nd", c("041st (0 Frags"),
@@ -128,9 +99,9 @@ TEST_F(WarReporterTest, TimeTextsNamesAndEmptyTeams) {
         {0, 0, "Cl\xe4n",
          "B\x03"
          "5x",
-         c("4Cl\xc3\xa4n (0 Frags"),
+         c("04Cl\xc3\xa4n (0 Frags"),
          "Current map is 'CTF-Face'; about 00:00 minutes played since map started",
-         c("4Cl\xc3\xa4n players are "), c("2B 5x players are ")},
+         c("04Cl\xc3\xa4n players are "), c("02B 5x players are ")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line2);
@@ -155,15 +126,15 @@ TEST_F(WarReporterTest, GainsCountFromThePreviousReportOfTheSameRecord) {
     w.sample(3, 4).sample(8, 4);
     take(w);
     EXPECT_EQ(firstLine(),
-              c("4Red (8 Frags [+5])") + c(" vs. ") + c("2Blue (4 Frags [ 0])") + c(""));
+              c("04Red (8 Frags [+5])") + c(" vs. ") + c("02Blue (4 Frags [ 0])") + c(""));
     // Two reports in a row: nothing new.
     EXPECT_EQ(firstLine(),
-              c("4Red (8 Frags [ 0])") + c(" vs. ") + c("2Blue (4 Frags [ 0])") + c(""));
+              c("04Red (8 Frags [ 0])") + c(" vs. ") + c("02Blue (4 Frags [ 0])") + c(""));
     // A team that lost frags; frags of players who left still count.
     w.sample(6, 10, 2);
     take(w);
     EXPECT_EQ(firstLine(),
-              c("4Red (6 Frags [ -2])") + c(" vs. ") + c("2Blue (10 Frags [+6])") + c(""));
+              c("04Red (6 Frags [ -2])") + c(" vs. ") + c("02Blue (10 Frags [+6])") + c(""));
 
     // A new record (a new war, or a level restart) gives gains of 0 however
     // its totals compare, then counts from its own samples.
@@ -174,11 +145,11 @@ TEST_F(WarReporterTest, GainsCountFromThePreviousReportOfTheSameRecord) {
     }
     take(next);
     EXPECT_EQ(firstLine(),
-              c("4Red (20 Frags [ 0])") + c(" vs. ") + c("2Blue (1 Frags [ 0])") + c(""));
+              c("04Red (20 Frags [ 0])") + c(" vs. ") + c("02Blue (1 Frags [ 0])") + c(""));
     next.sample(21, 5);
     take(next);
     EXPECT_EQ(firstLine(),
-              c("4Red (21 Frags [+1])") + c(" vs. ") + c("2Blue (5 Frags [+4])") + c(""));
+              c("04Red (21 Frags [+1])") + c(" vs. ") + c("02Blue (5 Frags [+4])") + c(""));
 
     // The same serial with fewer samples than at the previous report is no
     // continuation of it.
@@ -187,7 +158,7 @@ TEST_F(WarReporterTest, GainsCountFromThePreviousReportOfTheSameRecord) {
     fewer.sample(30, 30);
     take(fewer);
     EXPECT_EQ(firstLine(),
-              c("4Red (30 Frags [ 0])") + c(" vs. ") + c("2Blue (30 Frags [ 0])") + c(""));
+              c("04Red (30 Frags [ 0])") + c(" vs. ") + c("02Blue (30 Frags [ 0])") + c(""));
 }
 
 TEST_F(WarReporterTest, ALongThinnedLevelStillGivesTheRightGains) {
@@ -197,14 +168,14 @@ TEST_F(WarReporterTest, ALongThinnedLevelStillGivesTheRightGains) {
     }
     ASSERT_GT(w.record->redSeries.stride, 1) << "the series was not thinned";
     take(w);
-    EXPECT_EQ(firstLine(),
-              c("4Red (999 Frags [+999])") + c(" vs. ") + c("2Blue (1998 Frags [+1998])") + c(""));
+    EXPECT_EQ(firstLine(), c("04Red (999 Frags [+999])") + c(" vs. ") +
+                               c("02Blue (1998 Frags [+1998])") + c(""));
     for (int i = 1000; i < 2501; ++i) {
         w.sample(i, 2 * i);
     }
     take(w);
-    EXPECT_EQ(firstLine(), c("4Red (2500 Frags [+1501])") + c(" vs. ") +
-                               c("2Blue (5000 Frags [+3002])") + c(""));
+    EXPECT_EQ(firstLine(), c("04Red (2500 Frags [+1501])") + c(" vs. ") +
+                               c("02Blue (5000 Frags [+3002])") + c(""));
 }
 
 TEST_F(WarReporterTest, TimedReportsGoToEveryChannelOnlyWhileConnectedWithAWar) {
@@ -228,11 +199,11 @@ TEST_F(WarReporterTest, TimedReportsGoToEveryChannelOnlyWhileConnectedWithAWar) 
     EXPECT_EQ(sent(), Lines{"join #extra"});
     bot.reporttimerTimer();
     const std::string line1 =
-        c("4Red (1 Frags [ 0])") + c(" vs. ") + c("2Blue (2 Frags [ 0])") + c("");
+        c("04Red (1 Frags [ 0])") + c(" vs. ") + c("02Blue (2 Frags [ 0])") + c("");
     const std::string line2 =
         "Current map is 'CTF-Face'; about 00:00 minutes played since map started";
-    const std::string line3 = c("4Red players are Ann (Frags: 1; Ping: 40), ");
-    const std::string line4 = c("2Blue players are ");
+    const std::string line3 = c("04Red players are Ann (Frags: 1; Ping: 40), ");
+    const std::string line4 = c("02Blue players are ");
     EXPECT_EQ(sent(), (Lines{"PRIVMSG #main : " + line1, "PRIVMSG #extra : " + line1,
                              "PRIVMSG #main : " + line2, "PRIVMSG #extra : " + line2,
                              "PRIVMSG #main : " + line3, "PRIVMSG #extra : " + line3,
@@ -312,8 +283,8 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
     Lines firstLines; // line 1 of every report, channel or private, as sent
     Lines answer;
     for (std::size_t i = 0; i < lines.size();) {
-        if (lines[i].rfind("PRIVMSG Bob : ", 0) == 0) {
-            answer.push_back(lines[i].substr(14));
+        if (lines[i].rfind("NOTICE Bob : ", 0) == 0) {
+            answer.push_back(lines[i].substr(13));
             if (answer.size() == 1) {
                 firstLines.push_back(answer[0]);
             }
@@ -324,8 +295,8 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
         const std::string head = "PRIVMSG " + channels[0] + " : ";
         ASSERT_EQ(lines[i].rfind(head, 0), 0U) << lines[i];
         firstLines.push_back(lines[i].substr(head.size()));
-        const std::string starts[] = {"", "Current map is ", c("4Red players are "),
-                                      c("2Blue players are ")};
+        const std::string starts[] = {"", "Current map is ", c("04Red players are "),
+                                      c("02Blue players are ")};
         for (std::size_t k = 0; k < 4; ++k) {
             const std::string text = lines[i].substr(head.size());
             ASSERT_EQ(text.rfind(starts[k], 0), 0U) << "line " << k + 1 << ": " << text;
@@ -346,12 +317,21 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
     EXPECT_GE(reports, 15);
     EXPECT_LT(reports, 50);
     // The gains of every report cover the whole time since the one before,
-    // held-back ticks included: together they are the war's whole gain.
-    std::int64_t previous = 0;
+    // held-back ticks included: together they are the war's whole gain. The
+    // answer waits behind the reports, so it is put back where it was built:
+    // the totals only grow, and of two equal ones the later shows no gain.
+    std::vector<std::pair<TeamFigures, std::string>> built;
     for (const std::string& line : firstLines) {
-        const TeamFigures red = redFigures(line);
-        EXPECT_EQ(red.gain, red.total - previous) << line;
-        previous = red.total;
+        built.emplace_back(redFigures(line), line);
+    }
+    std::stable_sort(built.begin(), built.end(), [](const auto& a, const auto& b) {
+        return a.first.total != b.first.total ? a.first.total < b.first.total
+                                              : a.first.gain > b.first.gain;
+    });
+    std::int64_t previous = 0;
+    for (const auto& [figures, line] : built) {
+        EXPECT_EQ(figures.gain, figures.total - previous) << line;
+        previous = figures.total;
     }
     EXPECT_GT(previous, 250);
     // The history says it once, and drops nothing.
@@ -377,31 +357,32 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
 TEST_F(WarReporterTest, UwarAnswersTheSenderWithTheReportOrTheSorryText) {
     connectQuietly();
     receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
-    EXPECT_EQ(sent(), Lines{"PRIVMSG Bob : Sorry, but there is no war going on at the moment!"});
+    EXPECT_EQ(sent(), Lines{"NOTICE Bob : Sorry, but there is no war going on at the moment!"});
     EXPECT_EQ(window.reportsCount, 0);
     EXPECT_EQ(window.queriesCount, 1);
 
     WarBuilder w;
     w.sample(5, 6);
     take(w);
+    platform.clock.advance(10000); // one answer per 10 s to each user
     receive(":Bob!b@h PRIVMSG Bot :!UWAR\r\n");
     const Lines lines = sent();
     ASSERT_EQ(lines.size(), 4U);
-    EXPECT_EQ(lines[0], "PRIVMSG Bob : " + c("4Red (5 Frags [ 0])") + c(" vs. ") +
-                            c("2Blue (6 Frags [ 0])") + c(""));
-    EXPECT_EQ(lines[1], "PRIVMSG Bob : Current map is 'CTF-Face'; about 00:00 minutes played "
+    EXPECT_EQ(lines[0], "NOTICE Bob : " + c("04Red (5 Frags [ 0])") + c(" vs. ") +
+                            c("02Blue (6 Frags [ 0])") + c(""));
+    EXPECT_EQ(lines[1], "NOTICE Bob : Current map is 'CTF-Face'; about 00:00 minutes played "
                         "since map started");
     // A full report: it counts and moves the baseline.
     EXPECT_EQ(window.reportsCount, 1);
     w.sample(7, 6);
     take(w);
     EXPECT_EQ(firstLine(),
-              c("4Red (7 Frags [+2])") + c(" vs. ") + c("2Blue (6 Frags [ 0])") + c(""));
+              c("04Red (7 Frags [+2])") + c(" vs. ") + c("02Blue (6 Frags [ 0])") + c(""));
 }
 
 TEST_F(WarReporterTest, HelpHasTheKidnapLineOnlyWhileKidnappingIsAllowed) {
     connectQuietly();
-    const std::string to = "PRIVMSG Ann : ";
+    const std::string to = "NOTICE Ann : ";
     Lines full = {to + "Here is a list of all commands I understand:",
                   to + " ",
                   to + "!uhelp : Shows the list you are currently reading",
@@ -410,15 +391,17 @@ TEST_F(WarReporterTest, HelpHasTheKidnapLineOnlyWhileKidnappingIsAllowed) {
                   to + "More commands will follow soon.",
                   to + " ",
                   to + "You want me? Get me @ " + irc::homePageText() + "!"};
-    receive(":Ann!a@h PRIVMSG #main :hi !uhelp\r\n");
+    receive(":Ann!a@h PRIVMSG #main :!uhelp\r\n");
     EXPECT_EQ(sent(), full);
 
     window.allowNaps.setChecked(false);
-    receive(":Ann!a@h PRIVMSG #main :hi !uhelp\r\n");
+    platform.clock.advance(10000);
+    receive(":Ann!a@h PRIVMSG #main :!uhelp\r\n");
     full.erase(full.begin() + 4);
     EXPECT_EQ(sent(), full);
+    platform.clock.advance(10000);
     receive(":Ann!a@h PRIVMSG #main :!unap #clan\r\n");
-    EXPECT_EQ(sent(), Lines{"PRIVMSG Ann : I'm sorry, but kidnapping is disabled."});
+    EXPECT_EQ(sent(), Lines{"NOTICE Ann : I'm sorry, but kidnapping is disabled."});
     EXPECT_TRUE(window.nappings.items().empty());
 }
 
@@ -426,11 +409,72 @@ TEST_F(WarReporterTest, KidnapJoinsTellsTheSenderAndGreetsTheChannel) {
     connectQuietly();
     receive(":Bob!b@h PRIVMSG #main :!unap #Clan\r\n");
     EXPECT_EQ(sent(),
-              (Lines{"join #clan", "PRIVMSG Bob : You kidnapped me to:", "PRIVMSG Bob : #clan",
+              (Lines{"join #clan", "NOTICE Bob : You kidnapped me to:", "NOTICE Bob : #clan",
                      "PRIVMSG #clan : Hi! I'm reporting a war to this channel.",
                      "PRIVMSG #clan : Bob kidnapped me to this channel.",
                      "PRIVMSG #clan : Type '!UHelp' to get a list of available commands."}));
     EXPECT_EQ(window.nappings.items(), Lines{"#clan"});
+}
+
+// A user may bring the bot to ten extra channels at most, and never to a
+// channel it is in already (the main one included, in any letter case).
+TEST_F(WarReporterTest, KidnappingStopsAtTenExtraChannelsAndNeverJoinsTwice) {
+    connectQuietly();
+    int sender = 0;
+    // The answers to one kidnap command from a sender of its own.
+    auto kidnap = [&](const std::string& channel) {
+        const std::string nick = "U" + std::to_string(++sender);
+        receive(":" + nick + "!u@h PRIVMSG #main :!unap " + channel + "\r\n");
+        Lines out;
+        for (const std::string& line : sent()) {
+            out.push_back(line.rfind("NOTICE " + nick + " : ", 0) == 0
+                              ? "to sender: " + line.substr(10 + nick.size())
+                              : line);
+        }
+        return out;
+    };
+    EXPECT_EQ(kidnap("#MAIN"), Lines{"to sender: I'm in #main already."});
+    for (int i = 1; i <= 10; ++i) {
+        const std::string channel = "#c" + std::to_string(i);
+        const Lines out = kidnap(channel);
+        ASSERT_EQ(out.size(), 6U) << ::testing::PrintToString(out);
+        EXPECT_EQ(out[0], "join " + channel);
+        EXPECT_EQ(out[2], "to sender: " + channel);
+    }
+    EXPECT_EQ(kidnap("#C3"), Lines{"to sender: I'm in #c3 already."});
+    EXPECT_EQ(kidnap("#c11"),
+              Lines{"to sender: Sorry, I'm in 10 extra channels already: no more kidnapping."});
+    EXPECT_EQ(window.nappings.count(), 10);
+    // The user removes one: room for one more.
+    window.nappings.setItemIndex(0);
+    window.Remove1Click();
+    (void)sent();
+    EXPECT_EQ(kidnap("#c11").at(0), "join #c11");
+    EXPECT_EQ(window.nappings.count(), 10);
+}
+
+// The war hands over a stopped record (not active) when it ends: from then
+// on no timed report, and !uwar is answered with the sorry text.
+TEST_F(WarReporterTest, AStoppedWarIsNeitherReportedNorAnswered) {
+    WarBuilder w;
+    w.sample(3, 4).player("Ann", 0, 3, 40);
+    take(w);
+    connectQuietly();
+    window.reportsCount = 0;
+    window.reporttimer.setEnabled(true);
+    platform.clock.advance(60000);
+    EXPECT_EQ(sent().size(), 4U);
+    EXPECT_EQ(window.reportsCount, 1);
+
+    w.sample(5, 4);
+    w.record->active = false;
+    take(w);
+    receive(":srv PONG srv :skarvell\r\n"); // a link that is alive
+    platform.clock.advance(3 * 60000);
+    EXPECT_EQ(sent(), Lines{});
+    receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
+    EXPECT_EQ(sent(), Lines{"NOTICE Bob : Sorry, but there is no war going on at the moment!"});
+    EXPECT_EQ(window.reportsCount, 1);
 }
 
 TEST_F(WarReporterTest, KidnapToWhatIsNoChannelIsRefused) {
@@ -438,8 +482,9 @@ TEST_F(WarReporterTest, KidnapToWhatIsNoChannelIsRefused) {
     for (const std::string text : {"!unap", "!unap clan", "!unap #", "!unap #a b",
                                    "!unap #clan,#other", "!unap #clan\rJOIN #evil"}) {
         SCOPED_TRACE(text);
+        platform.clock.advance(10000);
         receive(":Bob!b@h PRIVMSG #main :" + text + "\r\n");
-        EXPECT_EQ(sent(), Lines{"PRIVMSG Bob : This is not a valid channel"});
+        EXPECT_EQ(sent(), Lines{"NOTICE Bob : This is not a valid channel"});
     }
     EXPECT_TRUE(window.nappings.items().empty());
 }
@@ -453,10 +498,12 @@ TEST_F(WarReporterTest, TheNameQueryIsAnsweredWhereItWasAsked) {
                              "PRIVMSG #vrntest : " + second}));
     EXPECT_TRUE(historyHas("Skarvell?"));
     EXPECT_EQ(window.queriesCount, 0);
-    // Asked in a private message: answered to the one who asked.
-    receive(":Ann!a@h PRIVMSG Bot :skarvell?\r\n");
-    EXPECT_EQ(sent(), (Lines{"PRIVMSG Ann : Ann, me is Skarvell - " + irc::homePageText(),
-                             "PRIVMSG Ann : " + second}));
+    // Asked in a private message: answered to the one who asked, by
+    // NOTICE, even when the text names a channel.
+    platform.clock.advance(10000);
+    receive(":Ann!a@h PRIVMSG Bot :skarvell? #elsewhere\r\n");
+    EXPECT_EQ(sent(), (Lines{"NOTICE Ann : Ann, me is Skarvell - " + irc::homePageText(),
+                             "NOTICE Ann : " + second}));
 }
 
 TEST_F(WarReporterTest, PlayerDetailsGiveTheFragsOfEachPlayersLatestSample) {
@@ -465,8 +512,8 @@ TEST_F(WarReporterTest, PlayerDetailsGiveTheFragsOfEachPlayersLatestSample) {
     take(w);
     connectQuietly();
     receive(":Cy!c@h PRIVMSG #main :!uplayer\r\n");
-    EXPECT_EQ(sent(), (Lines{"PRIVMSG Cy : Detailed Player Information:",
-                             "PRIVMSG Cy : Ann : 7 frags", "PRIVMSG Cy : Bo : 3 frags"}));
+    EXPECT_EQ(sent(), (Lines{"NOTICE Cy : Detailed Player Information:",
+                             "NOTICE Cy : Ann : 7 frags", "NOTICE Cy : Bo : 3 frags"}));
 }
 
 TEST_F(WarReporterTest, AFortyPlayerReportIsSplitIntoLinesAServerTakes) {
@@ -487,7 +534,7 @@ TEST_F(WarReporterTest, AFortyPlayerReportIsSplitIntoLinesAServerTakes) {
         EXPECT_LE(line.size() + 2, 512U) << line;
         ASSERT_EQ(line.rfind("PRIVMSG #main : ", 0), 0U) << line;
         const std::string text = line.substr(16);
-        EXPECT_TRUE(text.rfind(c("4"), 0) == 0 || text.rfind(c("2"), 0) == 0 ||
+        EXPECT_TRUE(text.rfind(c("04"), 0) == 0 || text.rfind(c("02"), 0) == 0 ||
                     text.rfind("Current map", 0) == 0)
             << "every piece starts in its team's colour: " << line;
         all += text;
@@ -511,7 +558,8 @@ TEST_F(WarReporterTest, NoTextFromAServerOrAPlayerStartsALineOfItsOwn) {
     const Lines lines = sent();
     EXPECT_EQ(lines.size(), 7U) << ::testing::PrintToString(lines);
     for (const std::string& line : lines) {
-        EXPECT_EQ(line.rfind("PRIVMSG ", 0), 0U) << line;
+        EXPECT_TRUE(line.starts_with("PRIVMSG #main : ") || line.starts_with("NOTICE Cy : "))
+            << line;
         EXPECT_EQ(line.find('\r'), std::string::npos) << line;
         EXPECT_EQ(line.find('\0'), std::string::npos) << line;
     }

@@ -323,6 +323,26 @@ TEST_F(ReporterServiceTest, WatchesTheServerConnectsToIrcAndKeepsTheDesktopsHabi
     EXPECT_TRUE(platform.messages.empty());
 }
 
+// Nobody looks after the channels a kidnapping brings the service to: it
+// follows only with AllowKidnap=1. A SASL login over plain TCP is left out,
+// and the log says why.
+TEST_F(ReporterServiceTest, KidnappingOnlyWhenAllowedAndNoPasswordWithoutTls) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        log.clear();
+        prepare(std::string("[Reporter]\r\nWatch=") + kHost + ":7777\r\n" +
+                (allowed ? "AllowKidnap=1\r\n" : "") +
+                "[IRC]\r\nserver=irc.example.net\r\nchannel=#clan\r\nnickname=Bot\r\n"
+                "SaslAccount=bot\r\nSaslPassword=s3cret\r\n");
+        ASSERT_EQ(start(), "");
+        EXPECT_EQ(main->ircform.allowNaps.checked(), allowed);
+        EXPECT_TRUE(logged(allowed ? ", kidnapping allowed" : ", no kidnapping"));
+        EXPECT_TRUE(logged("IRC: No SASL login: the connection is without TLS"));
+        main->ircform.connection.irc.notifyConnected();
+        EXPECT_EQ(irc().sent.find("CAP LS"), std::string::npos) << irc().sent;
+    }
+}
+
 TEST_F(ReporterServiceTest, OnceWritesOneReportWithoutColourCodes) {
     prepare("");
     reporter::ReporterOptions options;

@@ -43,6 +43,12 @@ int main(int argc, char* argv[]) {
         std::cout << report << std::flush;
         QCoreApplication::exit(exitCode);
     };
+    // SIGTERM and Ctrl+C are caught from here on: one that comes while the
+    // service starts is handled as soon as the event loop runs, with the
+    // orderly stop, never by the default that ends the process at once.
+    qtcore::TerminationSignals termination;
+    QObject::connect(&termination, &qtcore::TerminationSignals::terminationRequested, &application,
+                     [&service] { service.stop([] { QCoreApplication::quit(); }); });
     const std::string problem = service.start(parsed.options);
     if (!problem.empty()) {
         qtcore::logLine(std::string(kProgramName) + ": " + problem);
@@ -54,8 +60,5 @@ int main(int argc, char* argv[]) {
     static_cast<void>(
         qtcore::releaseZeroPages(&main.records.serverList, sizeof(main.records.serverList)));
 
-    qtcore::TerminationSignals termination;
-    QObject::connect(&termination, &qtcore::TerminationSignals::terminationRequested, &application,
-                     [&service] { service.stop([] { QCoreApplication::quit(); }); });
     return QCoreApplication::exec();
 }

@@ -43,7 +43,7 @@ std::size_t discordLength(std::string_view utf8) {
     return units;
 }
 
-std::string cutText(std::string_view utf8, std::size_t limit) {
+std::string shortenedText(std::string_view utf8, std::size_t limit) {
     if (discordLength(utf8) <= limit) {
         return std::string(utf8);
     }

@@ -53,7 +53,7 @@ war::WarNight crowdedNight() {
         std::string name = i == 0   ? std::string("@everyone")
                            : i == 1 ? std::string("<@123456789> ping")
                                     : "[SK]ABCDEFGHIJKLMNOP\xC3\xA9\xC3\xA9_*_" + std::to_string(i);
-        name = std::string(tk::utf8Prefix(name, 31));
+        name = std::string(tk::cutOnCharacter(name, 31));
         map.players.push_back({name, i % 2, 2 + i % 5, 40 + i});
     }
     war::WarNight night = testing_war::nightOf({map, map, map});

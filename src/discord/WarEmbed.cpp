@@ -163,7 +163,9 @@ Json embedOf(const war::WarNight& night, ReportReason reason, const EmbedOptions
     std::string footer =
         withoutMentions(war::displayText(night.hostname.empty() ? map.hostname : night.hostname));
     if (!night.serverAddress.empty()) {
-        footer += (footer.empty() ? "" : " \u00B7 ") + night.serverAddress;
+        // As typed or read from a war file: UTF-8 that mentions nobody too.
+        footer += (footer.empty() ? "" : " \u00B7 ") +
+                  withoutMentions(war::displayText(night.serverAddress));
     }
     Json embed{{"title", shortenedText(title, kMaxTitle)},
                {"description", shortenedText(description, kDescriptionLength)},

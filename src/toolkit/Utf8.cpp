@@ -74,14 +74,15 @@ char32_t characterAt(std::string_view text, std::size_t at, std::size_t length) 
     return point;
 }
 
-// The characters of well-formed UTF-8 without a leading byte order mark.
+// The characters of well-formed UTF-8 without a leading byte order mark
+// (unless it is all there is).
 std::u32string decodeUtf8(std::string_view bytes) {
     std::u32string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t length = std::max<std::size_t>(characterLength(bytes, i), 1);
         const char32_t c = characterAt(bytes, i, length);
-        if (i > 0 || c != U'\uFEFF') {
+        if (i > 0 || c != U'\uFEFF' || length == bytes.size()) {
             out.push_back(c);
         }
         i += length;
@@ -134,7 +135,7 @@ std::optional<std::string_view> utf8Part(std::string_view bytes) {
     }
     if (const std::size_t cut = cutSequenceAtEnd(bytes); cut > 0) {
         const std::string_view kept = bytes.substr(0, bytes.size() - cut);
-        if ((cut > 1 || hasHighByte(kept)) && isValidUtf8(kept)) {
+        if (!kept.empty() && (cut > 1 || hasHighByte(kept)) && isValidUtf8(kept)) {
             return kept;
         }
     }
@@ -206,7 +207,7 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 std::string utf8Of(std::string_view bytes) {
-    if (isValidUtf8(bytes) && !bytes.starts_with("\xEF\xBB\xBF")) {
+    if (isValidUtf8(bytes)) {
         return std::string(bytes);
     }
     std::string out;

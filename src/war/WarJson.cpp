@@ -228,8 +228,13 @@ std::string textRead(std::string text) {
     for (const char32_t c : characters) {
         bytes += static_cast<char>(c);
     }
+    // Only a name that reads as letters beyond Latin-1 is such a name; read
+    // again, it stays as it is.
     if (!tk::isValidUtf8(bytes) && tk::encodingOf(bytes) == tk::TextEncoding::Utf8) {
-        return tk::utf8Of(bytes);
+        const std::u32string mended = tk::codePointsOf(bytes);
+        if (std::ranges::any_of(mended, [](char32_t c) { return c > 0xFF; })) {
+            return tk::utf8Of(bytes);
+        }
     }
     return text;
 }

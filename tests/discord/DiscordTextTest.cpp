@@ -20,6 +20,8 @@ TEST(DiscordText, CountsAsDiscordAndCutsOnACharacter) {
     EXPECT_EQ(discord::shortenedText("ab\xF0\x9F\x98\x80z", 4), "ab\u2026");
     // A cut at a blank leaves no blank before the mark.
     EXPECT_EQ(discord::shortenedText("Red Team Two", 5), "Red\u2026");
+    // A cut between an '@' and its zero-width space takes the '@' too.
+    EXPECT_EQ(discord::shortenedText(discord::withoutMentions("ab @everyone"), 5), "ab\u2026");
     for (std::size_t limit = 1; limit < 12; ++limit) {
         const std::string cut =
             discord::shortenedText("\xC3\xA9\xF0\x9F\x98\x80\xC3\xA9tude", limit);

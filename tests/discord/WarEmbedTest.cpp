@@ -122,6 +122,17 @@ TEST(WarEmbed, TitleScoreMapAndTheLeadersColour) {
     EXPECT_NE(blue.substr(0, blue.find('\n')).find("Blue1"), std::string::npos) << blue;
 }
 
+// The address comes as typed or from a war file: it mentions nobody and is
+// UTF-8 in the footer, like the server's name.
+TEST(WarEmbed, TheServersAddressInTheFooterMentionsNobody) {
+    war::WarNight night = testing_war::nightOf({RigMap{}});
+    night.serverAddress = "@everyone:7777 \xE9";
+    const Json payload =
+        Json::parse(discord::warReportPayload(night, discord::ReportReason::MapEnd, {}));
+    EXPECT_EQ(payload["embeds"][0]["footer"]["text"],
+              "War Server \u00B7 @\u200Beveryone:7777 \u00E9");
+}
+
 TEST(WarEmbed, TheMapBeingPlayedCountsForNobodyYet) {
     const auto maps = testing_war::threeMaps(); // Alpha wins the first, Beta the third
     const war::WarNight night = testing_war::nightOf({maps[0], maps[2]});

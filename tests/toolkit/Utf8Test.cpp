@@ -101,8 +101,8 @@ TEST(Utf8, AFieldKeepsTheStartOfANameAndReadsItBack) {
 }
 
 TEST(Utf8, Utf8OfReadsTextAsTheScreenDoes) {
-    const std::string samples[] = {"K\xC3\xB6nig J\xC3", "\xEF\xBB\xBFOk", "Ren\xE9",
-                                   "gg \xF0\x9F\x8E", "\xD0\x94\xD0"};
+    const std::string samples[] = {"K\xC3\xB6nig J\xC3", "Ren\xE9", "gg \xF0\x9F\x8E",
+                                   "\xD0\x94\xD0", "\xE2\x82", "\xEF\xBB\xBF\xD0"};
     for (const std::string& bytes : samples) {
         SCOPED_TRACE(bytes);
         std::string expected;
@@ -110,6 +110,7 @@ TEST(Utf8, Utf8OfReadsTextAsTheScreenDoes) {
             tk::appendUtf8(expected, c);
         }
         EXPECT_EQ(tk::utf8Of(bytes), expected);
+        EXPECT_FALSE(expected.empty()) << "a name never reads as nothing";
     }
 }
 

@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev zlib1g-dev
-    libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-droid-fallback
     libgtest-dev libgmock-dev
     libbenchmark-dev
     clang libclang-rt-14-dev

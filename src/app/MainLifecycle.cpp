@@ -73,7 +73,7 @@ void TQueryMain::FormCreate() {
         m_platform.showMessage(cfg::settingsProblemsMessage(m_settingsFile.path(), problems));
     }
     keepOlderMaster(m_settingsFile.document(), settings);
-    for (const std::string& problem : m_secrets.load(settings)) {
+    for (const std::string& problem : m_secrets.load(settings, m_settingsFile.document())) {
         m_platform.showMessage(problem);
     }
     serversFilter.setCriteria(filterFromSettings(settings, FilterTable::Servers));

@@ -43,7 +43,7 @@ std::size_t discordLength(std::string_view utf8) {
     return units;
 }
 
-std::string cutText(std::string_view utf8, std::size_t limit) {
+std::string shortenedText(std::string_view utf8, std::size_t limit) {
     if (discordLength(utf8) <= limit) {
         return std::string(utf8);
     }
@@ -60,8 +60,9 @@ std::string cutText(std::string_view utf8, std::size_t limit) {
         units += count;
         end += bytes;
     }
-    // A cut word does not end in a blank before the mark.
-    while (end > 0 && utf8[end - 1] == ' ') {
+    // A cut word does not end in a blank before the mark, nor in an '@'
+    // whose zero-width space the cut took off (see withoutMentions).
+    while (end > 0 && (utf8[end - 1] == ' ' || utf8[end - 1] == '@')) {
         --end;
     }
     return std::string(utf8.substr(0, end)) + std::string(kEllipsis);

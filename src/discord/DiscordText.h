@@ -22,8 +22,9 @@ inline constexpr std::size_t kMaxEmbedTotal = 6000;
 [[nodiscard]] std::size_t discordLength(std::string_view utf8);
 
 // The text as it is when it fits `limit`; otherwise cut at a character's
-// boundary so that, with "…" after it, it fits.
-[[nodiscard]] std::string cutText(std::string_view utf8, std::size_t limit);
+// boundary so that, with "…" after it, it fits, without blanks or an '@'
+// right before the "…" (a mention kept harmless keeps its zero-width space).
+[[nodiscard]] std::string shortenedText(std::string_view utf8, std::size_t limit);
 
 // A text of a server or a player for an embed: UTF-8 (Latin-1 read as
 // such), control characters blanked, Markdown escaped, and every '@'

@@ -43,7 +43,7 @@ std::string isoTime(std::int64_t epochMs) {
 }
 
 std::string nameOf(std::string_view bytes, std::size_t length) {
-    return embedText(cutText(war::displayText(bytes), length));
+    return embedText(shortenedText(war::displayText(bytes), length));
 }
 
 std::string firstLine(const war::WarNight& night, ReportReason reason) {
@@ -96,8 +96,8 @@ std::string playerLines(const war::MapResult& map, std::int32_t team) {
 }
 
 Json field(std::string name, std::string value, bool inlined) {
-    return Json{{"name", cutText(name, kMaxFieldName)},
-                {"value", cutText(value, kMaxFieldValue)},
+    return Json{{"name", shortenedText(name, kMaxFieldName)},
+                {"value", shortenedText(value, kMaxFieldValue)},
                 {"inline", inlined}};
 }
 
@@ -163,15 +163,17 @@ Json embedOf(const war::WarNight& night, ReportReason reason, const EmbedOptions
     std::string footer =
         withoutMentions(war::displayText(night.hostname.empty() ? map.hostname : night.hostname));
     if (!night.serverAddress.empty()) {
-        footer += (footer.empty() ? "" : " \u00B7 ") + night.serverAddress;
+        // As typed or read from a war file: UTF-8 that mentions nobody too.
+        footer += (footer.empty() ? "" : " \u00B7 ") +
+                  withoutMentions(war::displayText(night.serverAddress));
     }
-    Json embed{{"title", cutText(title, kMaxTitle)},
-               {"description", cutText(description, kDescriptionLength)},
+    Json embed{{"title", shortenedText(title, kMaxTitle)},
+               {"description", shortenedText(description, kDescriptionLength)},
                {"color", embedColor(colour)},
                {"fields", std::move(fields)}};
     if (!footer.empty()) {
         // The footer shows no Markdown: the names stand as they are.
-        embed["footer"] = Json{{"text", cutText(footer, kFooterLength)}};
+        embed["footer"] = Json{{"text", shortenedText(footer, kFooterLength)}};
     }
     if (map.endedAt > 0) {
         embed["timestamp"] = isoTime(map.endedAt);
@@ -198,7 +200,7 @@ std::string warReportPayload(const war::WarNight& night, ReportReason reason,
         content +=
             "\n" + std::to_string(options.missedReports) + " earlier reports could not be sent.";
     }
-    Json payload{{"content", cutText(content, kMaxContent)},
+    Json payload{{"content", shortenedText(content, kMaxContent)},
                  {"allowed_mentions", Json{{"parse", Json::array()}}}};
     const bool withEmbed = reason != ReportReason::Test && !night.maps.empty();
     if (withEmbed) {

@@ -48,6 +48,32 @@ bool isApiPath(std::string_view path) {
     return path.starts_with("/api/v") && allDigits(path.substr(6));
 }
 
+// A port number, 1 to 65535, in at most five digits.
+bool isPort(std::string_view text) {
+    if (!allDigits(text) || text.size() > 5) {
+        return false;
+    }
+    int port = 0;
+    for (char c : text) {
+        port = port * 10 + (c - '0');
+    }
+    return port >= 1 && port <= 65535;
+}
+
+// A path of the lab before "/webhooks/": segments of letters, digits and
+// "-._~" only, so that the HTTP layer reads the address's path as it is
+// written (a '?' or '#' would end the path there, '%' would escape, a
+// blank or a control character would break the request line).
+bool isPlainPath(std::string_view path) {
+    for (char c : path) {
+        if (!tk::isAsciiDigit(c) && !tk::isAsciiLetter(c) &&
+            std::string_view("/-._~").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string WebhookAddress::masked() const {
@@ -77,7 +103,7 @@ std::optional<WebhookAddress> parseWebhookAddress(std::string_view text, std::st
         // cross a network unencrypted.
         const std::size_t colon = authority.find(':');
         if (authority.substr(0, colon) != kLabHost || colon == std::string_view::npos ||
-            !allDigits(authority.substr(colon + 1))) {
+            !isPort(authority.substr(colon + 1))) {
             return refuse(why, "The webhook address must start with https:// (plain http:// "
                                "only to 127.0.0.1:<port>, the lab).");
         }
@@ -91,7 +117,8 @@ std::optional<WebhookAddress> parseWebhookAddress(std::string_view text, std::st
         }
     }
     const std::size_t webhooks = path.rfind(kWebhooks);
-    if (webhooks == std::string_view::npos || (!lab && !isApiPath(path.substr(0, webhooks)))) {
+    if (webhooks == std::string_view::npos ||
+        !(lab ? isPlainPath(path.substr(0, webhooks)) : isApiPath(path.substr(0, webhooks)))) {
         return refuse(why, "The webhook address has no /api/webhooks/ path.");
     }
     std::string_view tail = path.substr(webhooks + kWebhooks.size());

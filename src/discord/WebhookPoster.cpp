@@ -354,12 +354,19 @@ void WebhookPoster::finished(const tk::HttpResponse& response) {
         m_current.reset();
         m_waiting.reset();
         notice("Discord refused the webhook " + where + " (" + std::to_string(response.status) +
-               " " + errorText(response) +
-               "): no more reports go to it. Enter a new webhook address under Preferences.");
+               " " + errorText(response) + "): no more reports go to it. " +
+               newAddressHint(m_platform.settingsPlace()));
         return;
     }
     dropCurrent("Discord refused the " + what + " report (" + std::to_string(response.status) +
                 " " + errorText(response) + ")");
+}
+
+std::string WebhookPoster::newAddressHint(tk::SettingsPlace place) {
+    return place == tk::SettingsPlace::File
+               ? "Put a new webhook address into the settings file (DiscordWebhook= under "
+                 "[Reporter]) and start the service again."
+               : "Enter a new webhook address under Preferences.";
 }
 
 void WebhookPoster::retryAfter(milliseconds wait, const std::string& why) {

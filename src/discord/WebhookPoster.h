@@ -68,6 +68,9 @@ public:
     // A short message without a war, to see that the webhook works.
     void sendTest();
 
+    // What the user does about a refused webhook, where he changes settings.
+    [[nodiscard]] static std::string newAddressHint(tk::SettingsPlace place);
+
     // Problems the user must hear of (a refused webhook, an address that is
     // none), for the history and the tray; every event is also logged.
     std::function<void(const std::string&)> onNotice;

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsFile.h"
 #include "toolkit/Ascii.h"
+#include "toolkit/HostPort.h"
 #include "toolkit/LocalTime.h"
 #include "toolkit/Platform.h"
 
@@ -13,7 +14,7 @@ namespace favourites {
 namespace {
 
 std::string keyOf(const query::SurveyTarget& target) {
-    return target.host + ":" + std::to_string(target.port);
+    return tk::hostPortKey(target.host, target.port);
 }
 
 std::string buddyKey(std::size_t i) {
@@ -113,7 +114,7 @@ void Buddies::appeared(Buddy& buddy, const query::SurveyTarget& target, const st
     buddy.alerted = now;
     m_alertServer = target;
     m_trayicon.showMessage("Buddy online", player + " joined " + target.server,
-                          [this] { trayMessageClicked(); });
+                           [this] { trayMessageClicked(); });
 }
 
 void Buddies::trayMessageClicked() {

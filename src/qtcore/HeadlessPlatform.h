@@ -47,6 +47,9 @@ public:
                                                 const std::vector<std::string>& arguments) override;
 
     [[nodiscard]] tk::Color systemColor(tk::SystemColor which) override;
+    [[nodiscard]] tk::SettingsPlace settingsPlace() const override {
+        return tk::SettingsPlace::File;
+    }
 
 private:
     Log m_log;

@@ -4,6 +4,7 @@
 #include "toolkit/Ascii.h"
 #include "toolkit/Number.h"
 #include "toolkit/Utf8.h"
+#include "toolkit/Wildcard.h"
 
 #include <algorithm>
 #include <array>
@@ -51,58 +52,13 @@ std::u32string foldedText(std::u32string text) {
     return text;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Whether text matches pattern, with `*` for any run: the usual greedy walk
-// that remembers the last star, linear in practice and never exponential.
-bool wildcardMatch(std::u32string_view pattern, std::u32string_view text) {
-    std::size_t p = 0;
-    std::size_t t = 0;
-    std::size_t star = std::u32string_view::npos;
-    std::size_t resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == U'*') {
-            star = p++;
-            resume = t;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
-            ++p;
-            ++t;
-        } else if (star != std::u32string_view::npos) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == U'*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
 } // namespace
 
 std::string stripColourCodes(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (const char32_t c : withoutColours(name)) {
-        appendUtf8(out, c);
+        tk::appendUtf8(out, c);
     }
     return out;
 }
@@ -114,7 +70,9 @@ bool NamePattern::matches(std::string_view name) const {
     if (m_pattern.empty()) {
         return false;
     }
-    return wildcardMatch(m_pattern, foldedText(withoutColours(name)));
+    const std::u32string text = foldedText(withoutColours(name));
+    return tk::wildcardMatches(std::u32string_view(m_pattern), std::u32string_view(text),
+                               [](char32_t a, char32_t b) { return a == b; });
 }
 
 std::vector<ListedPlayer> listedPlayers(std::string_view reply) {

@@ -1,6 +1,7 @@
 #include "query/PlayerSurvey.h"
 
 #include "query/InfoPing.h"
+#include "toolkit/HostPort.h"
 #include "toolkit/Platform.h"
 #include "toolkit/UdpSocket.h"
 
@@ -12,7 +13,7 @@ namespace query {
 namespace {
 
 std::string keyOf(const std::string& host, std::uint16_t port) {
-    return host + ":" + std::to_string(port);
+    return tk::hostPortKey(host, port);
 }
 
 // Whether a host text is a dotted IPv4 address, which answers come from as

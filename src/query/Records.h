@@ -38,7 +38,7 @@ struct ServerEntry {
 
 // One player of the watched server.
 struct PlayerRecord {
-    tk::FixedText<52> name;
+    tk::FixedText<64> name; // 63 bytes: a name of 30 Cyrillic letters is kept whole
     std::int32_t ping = 0;
     std::int32_t team = 0;
     std::int32_t frags = 0;

@@ -2,6 +2,7 @@
 
 #include "query/QueryPort.h"
 #include "query/Vocabulary.h"
+#include "toolkit/HostPort.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace serverlist {
 namespace {
 
 std::string keyOf(const query::SurveyTarget& target) {
-    return target.host + ":" + std::to_string(target.port);
+    return tk::hostPortKey(target.host, target.port);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "serverlist/Validate.h"
 
+#include "toolkit/Base64.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +10,6 @@
 namespace serverlist {
 
 namespace {
-
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 using Table = std::array<std::uint8_t, 256>;
 
@@ -48,29 +47,11 @@ std::string encipher(std::string_view challenge, Table t) {
     return out;
 }
 
-// Every three bytes (the last group padded with zero bytes) as four letters.
-std::string base64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t group = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            group <<= 8;
-            if (i + k < bytes.size()) {
-                group |= static_cast<std::uint8_t>(bytes[i + k]);
-            }
-        }
-        for (int shift = 18; shift >= 0; shift -= 6) {
-            out.push_back(kAlphabet[(group >> shift) & 0x3F]);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string validateAnswer(std::string_view challenge, std::string_view key) {
-    return base64(encipher(challenge, scheduleKey(key)));
+    // The last group padded with zero bytes, written as four letters.
+    return tk::base64(encipher(challenge, scheduleKey(key)), tk::Base64Tail::ZeroLetters);
 }
 
 } // namespace serverlist

@@ -3,7 +3,9 @@
 #include "settings/SettingsFields.h"
 #include "toolkit/SecretStore.h"
 
+#include <algorithm>
 #include <array>
+#include <sstream>
 
 namespace cfg {
 
@@ -42,11 +44,24 @@ bool SecretKeeper::usesKeyring() {
     return m_available == 1;
 }
 
-std::vector<std::string> SecretKeeper::load(SettingsBlock& settings) {
-    std::vector<std::string> problems;
-    if (!usesKeyring()) {
-        return problems;
+bool SecretKeeper::mayBeKept(const SecretField& secret, const tk::IniFile& document) {
+    if (const auto kept = document.value(kKeptInKeyringSection, kKeptInKeyringKey)) {
+        std::istringstream keys(*kept);
+        std::string key;
+        while (keys >> key) {
+            if (key == secretKey(secret)) {
+                return true;
+            }
+        }
+        return false;
     }
+    // A file of an older version wrote the key empty where the keyring kept
+    // the secret; a file without the key never had one.
+    return document.value(secret.section, secret.key).has_value();
+}
+
+std::vector<std::string> SecretKeeper::load(SettingsBlock& settings, const tk::IniFile& document) {
+    std::vector<std::string> problems;
     for (const SecretField& secret : secretFields()) {
         const SettingsField* field = findSettingsField(secret.section, secret.key);
         if (field == nullptr || !field->text(settings).empty()) {
@@ -54,11 +69,22 @@ std::vector<std::string> SecretKeeper::load(SettingsBlock& settings) {
             // next save.
             continue;
         }
+        if (!mayBeKept(secret, document)) {
+            continue;
+        }
         const std::string key = secretKey(secret);
-        const tk::SecretRead read = m_store->read(key);
+        const tk::SecretRead read =
+            usesKeyring() ? m_store->read(key) : tk::SecretRead{false, false, {}, {}};
         if (!read.ok) {
             m_unread.insert(key);
-            problems.push_back(refusal(secret, "read from", read.reason));
+            // A file of an older version says nothing for sure: without a
+            // keyring, there is nothing to miss.
+            if (m_available == 1 ||
+                document.value(kKeptInKeyringSection, kKeptInKeyringKey).has_value()) {
+                problems.push_back(
+                    refusal(secret, "read from",
+                            m_available == 1 ? read.reason : std::string("no keyring answers")));
+            }
             continue;
         }
         if (read.found) {
@@ -69,9 +95,34 @@ std::vector<std::string> SecretKeeper::load(SettingsBlock& settings) {
     return problems;
 }
 
+bool SecretKeeper::keyringNeeded(const SettingsBlock& settings) const {
+    if (m_available >= 0 || !m_unread.empty()) {
+        return m_available != 0;
+    }
+    const bool storedAny =
+        std::ranges::any_of(m_stored, [](const auto& stored) { return !stored.second.empty(); });
+    const bool setAny = std::ranges::any_of(secretFields(), [&](const SecretField& secret) {
+        const SettingsField* field = findSettingsField(secret.section, secret.key);
+        return field != nullptr && !field->text(settings).empty();
+    });
+    return storedAny || setAny;
+}
+
+void SecretKeeper::noteKept(tk::IniFile& document) const {
+    std::string keys;
+    for (const SecretField& secret : secretFields()) {
+        const std::string key = secretKey(secret);
+        const auto stored = m_stored.find(key);
+        if ((stored != m_stored.end() && !stored->second.empty()) || m_unread.count(key) != 0) {
+            keys += (keys.empty() ? "" : " ") + key;
+        }
+    }
+    document.writeString(kKeptInKeyringSection, kKeptInKeyringKey, keys);
+}
+
 SecretKeeper::Saved SecretKeeper::save(const SettingsBlock& settings, tk::IniFile& document) {
     Saved saved;
-    const bool keyring = usesKeyring();
+    const bool keyring = keyringNeeded(settings) && usesKeyring();
     for (const SecretField& secret : secretFields()) {
         const SettingsField* field = findSettingsField(secret.section, secret.key);
         if (field == nullptr) {
@@ -80,6 +131,9 @@ SecretKeeper::Saved SecretKeeper::save(const SettingsBlock& settings, tk::IniFil
         const std::string value(field->text(settings));
         if (!keyring) {
             saved.fileHoldsSecret = saved.fileHoldsSecret || !value.empty();
+            if (!value.empty()) {
+                m_unread.erase(secretKey(secret)); // the file's value wins from now on
+            }
             continue;
         }
         const std::string key = secretKey(secret);
@@ -108,6 +162,7 @@ SecretKeeper::Saved SecretKeeper::save(const SettingsBlock& settings, tk::IniFil
         }
         document.writeString(secret.section, secret.key, "");
     }
+    noteKept(document);
     return saved;
 }
 

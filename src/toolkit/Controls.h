@@ -4,6 +4,7 @@
 #include "toolkit/Color.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Signal.h"
+#include "toolkit/Utf8.h"
 
 #include <cstddef>
 #include <functional>
@@ -51,23 +52,13 @@ private:
     Property<std::string> m_hint;
 };
 
-// Cuts text to at most maxLength bytes (0: no limit), never inside a UTF-8
-// character: typed text arrives as UTF-8.
+// Text cut to at most maxLength bytes (0: no limit) on a character
+// boundary (see cutOnCharacter).
 [[nodiscard]] inline std::string cutText(std::string text, std::size_t maxLength) {
     if (maxLength == 0 || text.size() <= maxLength) {
         return text;
     }
-    std::size_t end = maxLength;
-    // Back off over continuation bytes to the lead byte of a sequence that
-    // would not fit whole.
-    std::size_t lead = end;
-    while (lead > 0 && end - lead < 3 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) {
-        --lead;
-    }
-    if (lead < end && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0xC0) {
-        end = lead;
-    }
-    text.resize(end);
+    text.resize(cutOnCharacter(text, maxLength).size());
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -10,8 +12,10 @@
 namespace tk {
 
 // A zero-terminated 8-bit text of fixed capacity, as stored in the server and
-// player records. Assignment cuts the text to N - 1 bytes; nothing is ever
-// written past the array.
+// player records. Assignment cuts the text to at most N - 1 bytes, on a
+// character boundary of its encoding (UTF-8 when it is UTF-8, else Latin-1:
+// see cutOnCharacter), so what is kept reads as the start of what was
+// given; nothing is ever written past the array.
 template <std::size_t N> class FixedText {
     static_assert(N > 0);
 
@@ -29,7 +33,8 @@ public:
     void assign(std::string_view text) {
         // Like a C string, the text ends at its first zero byte.
         text = text.substr(0, std::min(text.find('\0'), text.size()));
-        const std::size_t n = std::min(text.size(), kCapacity);
+        text = cutOnCharacter(text, kCapacity);
+        const std::size_t n = text.size();
         if (n > 0) { // an empty view may carry a null pointer
             std::memcpy(m_data.data(), text.data(), n);
         }

@@ -9,7 +9,9 @@ namespace {
 
 // Seconds since 1970, rounded down also before it.
 std::int64_t epochSeconds(std::int64_t epochMs) {
-    return epochMs >= 0 ? epochMs / 1000 : -((-epochMs + 999) / 1000);
+    // Without negating: the earliest moment has no positive counterpart.
+    const std::int64_t seconds = epochMs / 1000;
+    return epochMs % 1000 < 0 ? seconds - 1 : seconds;
 }
 
 LocalTime fromTm(const std::tm& tm, int offsetSeconds) {

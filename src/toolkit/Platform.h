@@ -25,6 +25,8 @@ class SecretStore;
 
 enum class ModalResult { None, Ok, Cancel, Yes, No };
 
+enum class SettingsPlace { Preferences, File };
+
 // Whether a program could be started, and if not, the system's reason.
 struct ProcessStart {
     bool started = false;
@@ -89,6 +91,9 @@ public:
 
     [[nodiscard]] virtual Color systemColor(SystemColor which) = 0;
 
+    // Where the user changes the settings: the desktop's Preferences dialog,
+    // or for a program without windows (the service) its settings file.
+    [[nodiscard]] virtual SettingsPlace settingsPlace() const { return SettingsPlace::Preferences; }
     // The desktop's keyring, for passwords kept out of the settings file;
     // nullptr where the platform has none.
     [[nodiscard]] virtual SecretStore* secretStore() { return nullptr; }

@@ -63,22 +63,28 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-// The characters of well-formed UTF-8, or nothing when it is not.
-std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
+// The character of the well-formed UTF-8 sequence at text[at] of `length` bytes.
+char32_t characterAt(std::string_view text, std::size_t at, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    // The lead byte's payload bits: all 7 of ASCII, else 5, 4 or 3.
+    char32_t point = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        point = (point << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3FU);
+    }
+    return point;
+}
+
+// The characters of well-formed UTF-8 without a leading byte order mark
+// (unless it is all there is).
+std::u32string decodeUtf8(std::string_view bytes) {
     std::u32string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = characterLength(bytes, i);
-        if (length == 0) {
-            return std::nullopt;
+        const std::size_t length = std::max<std::size_t>(characterLength(bytes, i), 1);
+        const char32_t c = characterAt(bytes, i, length);
+        if (i > 0 || c != U'\uFEFF' || length == bytes.size()) {
+            out.push_back(c);
         }
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        // The lead byte's payload bits: all 7 of ASCII, else 5, 4 or 3.
-        char32_t point = length == 1 ? lead : lead & (0x7FU >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            point = (point << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3FU);
-        }
-        out.push_back(point);
         i += length;
     }
     return out;
@@ -113,11 +119,27 @@ bool hasHighByte(std::string_view bytes) {
                        [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
 }
 
-std::u32string withoutByteOrderMark(std::u32string text) {
-    if (!text.empty() && text.front() == U'\uFEFF') {
-        text.erase(0, 1);
+// Combining marks: they sit on the character before them, so a cut keeps
+// them with it or drops both.
+bool isCombiningMark(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// The bytes of a text read as UTF-8: all of valid UTF-8, or all but the cut
+// character it ends in; nothing when the text is Latin-1.
+std::optional<std::string_view> utf8Part(std::string_view bytes) {
+    if (isValidUtf8(bytes)) {
+        return bytes;
     }
-    return text;
+    if (const std::size_t cut = cutSequenceAtEnd(bytes); cut > 0) {
+        const std::string_view kept = bytes.substr(0, bytes.size() - cut);
+        if (!kept.empty() && (cut > 1 || hasHighByte(kept)) && isValidUtf8(kept)) {
+            return kept;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -133,47 +155,72 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+TextEncoding encodingOf(std::string_view bytes) {
+    return utf8Part(bytes) ? TextEncoding::Utf8 : TextEncoding::Latin1;
+}
+
+std::string_view cutOnCharacter(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    if (encodingOf(text) == TextEncoding::Latin1) {
+        return text.substr(0, maxBytes);
+    }
+    std::size_t end = 0;
+    std::size_t base = 0; // where the character before `end` with its marks begins
+    while (end < text.size()) {
+        const std::size_t length = characterLength(text, end);
+        if (length == 0 || end + length > maxBytes) {
+            break;
+        }
+        if (!isCombiningMark(characterAt(text, end, length))) {
+            base = end;
+        }
+        end += length;
+    }
+    // The character after the cut may be a mark on the last one kept.
+    if (end < text.size() && base > 0) {
+        const std::size_t length = characterLength(text, end);
+        if (length > 0 && isCombiningMark(characterAt(text, end, length))) {
+            end = base;
+        }
+    }
+    return text.substr(0, end);
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 std::string utf8Of(std::string_view bytes) {
     if (isValidUtf8(bytes)) {
         return std::string(bytes);
     }
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
+    for (const char32_t c : codePointsOf(bytes)) {
+        appendUtf8(out, c);
     }
     return out;
 }
 
-std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t length = characterLength(text, end);
-        if (length == 0 || end + length > maxBytes) {
-            break;
-        }
-        end += length;
-    }
-    return text.substr(0, end);
-}
-
 std::u32string codePointsOf(std::string_view bytes) {
-    if (std::optional<std::u32string> text = decodeUtf8(bytes)) {
-        return withoutByteOrderMark(std::move(*text));
-    }
-    if (const std::size_t cut = cutSequenceAtEnd(bytes); cut > 0) {
-        const std::string_view kept = bytes.substr(0, bytes.size() - cut);
-        if (cut > 1 || hasHighByte(kept)) {
-            if (std::optional<std::u32string> text = decodeUtf8(kept)) {
-                return withoutByteOrderMark(std::move(*text));
-            }
-        }
+    if (const std::optional<std::string_view> utf8 = utf8Part(bytes)) {
+        return decodeUtf8(*utf8);
     }
     std::u32string latin1;
     latin1.reserve(bytes.size());

@@ -1,8 +1,14 @@
 #include "war/FontFiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+
+#if defined(SKARVELL_HAVE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace war {
 
@@ -36,6 +42,92 @@ std::vector<std::string> candidateFallbacks() {
 }
 
 #else
+
+#if defined(SKARVELL_HAVE_FONTCONFIG)
+
+struct PatternFree {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct ObjectSetFree {
+    void operator()(FcObjectSet* o) const { FcObjectSetDestroy(o); }
+};
+struct FontSetFree {
+    void operator()(FcFontSet* f) const { FcFontSetDestroy(f); }
+};
+
+// The files of the fonts the system's font configuration lists for the
+// pattern, sorted, so that the same fonts give the same choice.
+std::vector<std::string> listedFiles(FcConfig* config, FcPattern* pattern) {
+    std::vector<std::string> files;
+    const std::unique_ptr<FcObjectSet, ObjectSetFree> objects(FcObjectSetBuild(FC_FILE, nullptr));
+    if (config == nullptr || pattern == nullptr || !objects) {
+        return files;
+    }
+    const std::unique_ptr<FcFontSet, FontSetFree> set(FcFontList(config, pattern, objects.get()));
+    if (!set) {
+        return files;
+    }
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            file != nullptr) {
+            files.emplace_back(reinterpret_cast<const char*>(file));
+        }
+    }
+    std::ranges::sort(files);
+    return files;
+}
+
+// One face of a family: upright, of normal width, of the weight given.
+std::string faceFile(FcConfig* config, const char* family, int weight) {
+    const std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
+    if (!pattern) {
+        return {};
+    }
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern.get(), FC_WIDTH, FC_WIDTH_NORMAL);
+    const std::vector<std::string> files = listedFiles(config, pattern.get());
+    return files.empty() ? std::string() : files.front();
+}
+
+// Verdana, as the graphs are described, else DejaVu Sans, where the
+// system's font configuration knows them.
+std::vector<FontFamilyFiles> configuredFamilies(FcConfig* config) {
+    std::vector<FontFamilyFiles> families;
+    for (const char* family : {"Verdana", "DejaVu Sans"}) {
+        FontFamilyFiles files{faceFile(config, family, FC_WEIGHT_REGULAR),
+                              faceFile(config, family, FC_WEIGHT_BOLD)};
+        if (!files.regular.empty()) {
+            families.push_back(std::move(files));
+        }
+    }
+    return families;
+}
+
+// A face for each of Chinese, Japanese and Korean that the configuration
+// lists as covering the language.
+std::vector<std::string> configuredFallbacks(FcConfig* config) {
+    std::vector<std::string> fallbacks;
+    for (const char* language : {"zh-cn", "ja", "ko"}) {
+        const std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
+        const std::unique_ptr<FcLangSet, decltype(&FcLangSetDestroy)> languages(FcLangSetCreate(),
+                                                                                &FcLangSetDestroy);
+        if (!pattern || !languages) {
+            continue;
+        }
+        FcLangSetAdd(languages.get(), reinterpret_cast<const FcChar8*>(language));
+        FcPatternAddLangSet(pattern.get(), FC_LANG, languages.get());
+        const std::vector<std::string> files = listedFiles(config, pattern.get());
+        if (!files.empty() && std::ranges::find(fallbacks, files.front()) == fallbacks.end()) {
+            fallbacks.push_back(files.front());
+        }
+    }
+    return fallbacks;
+}
+
+#endif
 
 FontFamilyFiles dejaVuIn(const std::string& folder) {
     return {folder + "/DejaVuSans.ttf", folder + "/DejaVuSans-Bold.ttf"};
@@ -100,7 +192,26 @@ FontFiles findFontFiles(const std::vector<FontFamilyFiles>& families,
 }
 
 FontFiles defaultFontFiles() {
-    return findFontFiles(candidateFamilies(), candidateFallbacks());
+    std::vector<FontFamilyFiles> families;
+    std::vector<std::string> fallbacks;
+#if defined(SKARVELL_HAVE_FONTCONFIG)
+    // The system's font configuration first; the places below stay as the
+    // fallback where it finds nothing or is not set up.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+        families = configuredFamilies(config);
+        fallbacks = configuredFallbacks(config);
+        FcConfigDestroy(config);
+    }
+#endif
+    for (FontFamilyFiles& family : candidateFamilies()) {
+        families.push_back(std::move(family));
+    }
+    for (std::string& path : candidateFallbacks()) {
+        if (std::ranges::find(fallbacks, path) == fallbacks.end()) {
+            fallbacks.push_back(std::move(path));
+        }
+    }
+    return findFontFiles(families, fallbacks);
 }
 
 } // namespace war

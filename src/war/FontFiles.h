@@ -27,9 +27,12 @@ struct FontFiles {
 [[nodiscard]] FontFiles findFontFiles(const std::vector<FontFamilyFiles>& families,
                                       const std::vector<std::string>& fallbacks);
 
-// The font of the graphs, as it would look on screen: DejaVu Sans from the
-// folder chosen when Skarvell was built, else from the places the common
-// systems keep it; on Windows Verdana, else Arial, from the system's fonts.
+// The font of the graphs, as it would look on screen: Verdana, else DejaVu
+// Sans, and faces for Chinese, Japanese and Korean, as the system's font
+// configuration (fontconfig) finds them; where it finds none, DejaVu Sans
+// from the folder chosen when Skarvell was built or from the places the
+// common systems keep it. On Windows Verdana, else Arial, from the system's
+// fonts.
 [[nodiscard]] FontFiles defaultFontFiles();
 
 } // namespace war

@@ -12,12 +12,6 @@
 #include <unordered_map>
 #include <utility>
 
-#if __has_include(<unistd.h>)
-#include <fcntl.h>
-#include <unistd.h>
-#define SKARVELL_HAVE_FSYNC 1
-#endif
-
 namespace fs = std::filesystem;
 
 namespace war {
@@ -187,82 +181,24 @@ std::string failure(const fs::path& path, const std::string& reason) {
     return "Cannot save the graph to " + path.string() + ": " + reason;
 }
 
-std::string systemFailure(const fs::path& path, std::errc code) {
-    return failure(path, std::make_error_code(code).message());
+// giflib's writer into memory: every block it writes is appended.
+int appendBytes(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* out = static_cast<std::string*>(gif->UserData);
+    out->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    return length;
 }
 
-bool ownerMayWrite(const fs::file_status& status) {
-    return (status.permissions() & fs::perms::owner_write) != fs::perms::none;
-}
+} // namespace
 
-// What would keep the file from being written, checked before anything is
-// written. The owner's write bits count as well as the system's answer,
-// because root may write anywhere.
-std::optional<std::string> refusal(const fs::path& path) {
-    std::error_code ec;
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    const auto folderStatus = fs::status(folder, ec);
-    if (!fs::exists(folderStatus)) {
-        return systemFailure(path, std::errc::no_such_file_or_directory);
+GifBytes gifBytesOf(const tk::RasterCanvas& image) {
+    GifBytes out;
+    const int width = image.width();
+    const int height = image.height();
+    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) {
+        out.error = "an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels cannot be saved as GIF";
+        return out;
     }
-    if (!fs::is_directory(folderStatus)) {
-        return systemFailure(path, std::errc::not_a_directory);
-    }
-    if (!ownerMayWrite(folderStatus)) {
-        return systemFailure(path, std::errc::permission_denied);
-    }
-    const auto fileStatus = fs::status(path, ec);
-    if (fs::is_directory(fileStatus)) {
-        return systemFailure(path, std::errc::is_a_directory);
-    }
-    if (fs::is_regular_file(fileStatus) && !ownerMayWrite(fileStatus)) {
-        return systemFailure(path, std::errc::permission_denied);
-    }
-    return std::nullopt;
-}
-
-// Removes the temporary file, never a directory that happens to carry its name.
-void discard(const fs::path& temp) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(temp, ec);
-    if (!ec && fs::exists(status) && !fs::is_directory(status)) {
-        fs::remove(temp, ec);
-    }
-}
-
-// Pushes the file's data to the disk before the rename, or a crash could
-// leave the name pointing at empty blocks. Returns errno, 0 on success.
-int syncFile(const fs::path& file) {
-#if defined(SKARVELL_HAVE_FSYNC)
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
-#else
-    static_cast<void>(file);
-    return 0;
-#endif
-}
-
-void syncFolder(const fs::path& folder) {
-#if defined(SKARVELL_HAVE_FSYNC)
-    const fs::path name = folder.empty() ? fs::path(".") : folder;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        static_cast<void>(::fsync(fd));
-        ::close(fd);
-    }
-#else
-    static_cast<void>(folder);
-#endif
-}
-
-// Encodes the image into the file temp, which must not exist yet.
-std::optional<std::string> encode(const tk::RasterCanvas& image, const fs::path& temp,
-                                  const fs::path& path) {
     const IndexedImage indexed = indexedImage(image);
     // A GIF palette has a power of two entries, at least two.
     int mapSize = 2;
@@ -278,41 +214,37 @@ std::optional<std::string> encode(const tk::RasterCanvas& image, const fs::path&
     }
     const ColorMapHandle map(GifMakeMapObject(mapSize, colors.data()));
     if (!map) {
-        return failure(path, reasonOf(ENOMEM, 0));
+        out.error = reasonOf(ENOMEM, 0);
+        return out;
     }
-
+    std::string bytes;
     int gifError = 0;
-    errno = 0;
-    // Creates the file exclusively: a file or link that appeared meanwhile
-    // under the temporary name is never written through.
-    GifHandle gif(EGifOpenFileName(temp.c_str(), true, &gifError));
+    GifHandle gif(EGifOpen(&bytes, appendBytes, &gifError));
     if (!gif) {
-        return failure(path, reasonOf(errno, gifError));
+        out.error = reasonOf(0, gifError);
+        return out;
     }
-    const int width = image.width();
-    const int height = image.height();
-    errno = 0;
     if (EGifPutScreenDesc(gif.get(), width, height, kColorResolution, 0, map.get()) == GIF_ERROR ||
         EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR) {
-        return failure(path, reasonOf(errno, gif->Error));
+        out.error = reasonOf(0, gif->Error);
+        return out;
     }
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         const auto rowStart = indexed.indexes.begin() + static_cast<std::ptrdiff_t>(y) * width;
         std::copy(rowStart, rowStart + width, line.begin());
-        errno = 0;
         if (EGifPutLine(gif.get(), line.data(), width) == GIF_ERROR) {
-            return failure(path, reasonOf(errno, gif->Error));
+            out.error = reasonOf(0, gif->Error);
+            return out;
         }
     }
-    errno = 0;
     if (EGifCloseFile(gif.release(), &gifError) == GIF_ERROR) {
-        return failure(path, reasonOf(errno, gifError));
+        out.error = reasonOf(0, gifError);
+        return out;
     }
-    return std::nullopt;
+    out.bytes = std::move(bytes);
+    return out;
 }
-
-} // namespace
 
 IndexedImage indexedImage(const tk::RasterCanvas& image) {
     IndexedImage out;
@@ -342,47 +274,15 @@ IndexedImage indexedImage(const tk::RasterCanvas& image) {
 
 std::optional<std::string> writeGifFile(const tk::RasterCanvas& image, const fs::path& path) {
     try {
-        if (image.width() < 1 || image.height() < 1 || image.width() > 0xFFFF ||
-            image.height() > 0xFFFF) {
-            return failure(path, "an image of " + std::to_string(image.width()) + " x " +
-                                     std::to_string(image.height()) +
-                                     " pixels cannot be saved as GIF");
+        const GifBytes gif = gifBytesOf(image);
+        if (!gif.bytes) {
+            return failure(path, gif.error);
         }
-        if (auto refused = refusal(path)) {
-            return refused;
+        constexpr fs::perms kPublic = fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::others_read;
+        if (const std::error_code failed = tk::writeFileAtomically(path, *gif.bytes, kPublic)) {
+            return failure(path, failed.message());
         }
-        const fs::path temp = tk::tempPathFor(path);
-        std::error_code ec;
-        // A temporary file left by an earlier crash is replaced; a directory
-        // in its place is not ours to delete.
-        const auto tempStatus = fs::symlink_status(temp, ec);
-        if (fs::is_directory(tempStatus)) {
-            return failure(path, temp.string() + " is a folder in the way");
-        }
-        if (fs::exists(tempStatus) && !fs::remove(temp, ec)) {
-            return failure(path, ec.message());
-        }
-
-        if (auto failed = encode(image, temp, path)) {
-            discard(temp);
-            return failed;
-        }
-        if (const int error = syncFile(temp); error != 0) {
-            discard(temp);
-            return failure(path, reasonOf(error, 0));
-        }
-        fs::permissions(temp,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read,
-                        fs::perm_options::replace, ec);
-        if (!ec) {
-            fs::rename(temp, path, ec);
-        }
-        if (ec) {
-            discard(temp);
-            return failure(path, ec.message());
-        }
-        syncFolder(path.parent_path());
         return std::nullopt;
     } catch (const std::exception& e) {
         return failure(path, e.what());

@@ -26,13 +26,20 @@ struct IndexedImage {
 // one.
 [[nodiscard]] IndexedImage indexedImage(const tk::RasterCanvas& image);
 
+// The image as the bytes of a single-frame GIF file, or why it cannot be
+// one (a side of 0 or above 65535 pixels).
+struct GifBytes {
+    std::optional<std::string> bytes;
+    std::string error;
+};
+[[nodiscard]] GifBytes gifBytesOf(const tk::RasterCanvas& image);
+
 // Writes the image as a single-frame GIF file at path, readable by everyone
-// (mode 0644). The file appears whole or not at all: the image goes to a
-// temporary file beside it, which is flushed to the disk and then renamed
-// over it. A folder or a file whose owner has no write permission is
-// refused, also when the system would let root write anyway. Returns nothing
-// on success, otherwise a message naming the path and the reason; the old
-// file then stays as it was and no temporary file is left.
+// (mode 0644), through tk::writeFileAtomically: the file appears whole or not
+// at all, and a folder or a file whose owner has no write permission is
+// refused. Returns nothing on success, otherwise a message naming the path
+// and the reason; the old file then stays as it was and no temporary file
+// is left.
 [[nodiscard]] std::optional<std::string> writeGifFile(const tk::RasterCanvas& image,
                                                       const std::filesystem::path& path);
 

@@ -76,9 +76,21 @@ void drawFrame(tk::Canvas& canvas, int width, int height, const GraphColors& col
     canvas.setFont(kFontName, kTitleSize, false);
 }
 
+// How many ticks of `pixels` apart one label spans: labels of `extent`
+// pixels (height or width) go on every such tick, so that no two touch. A
+// tick's place is truncated, so two ticks may lie a pixel nearer.
+std::int64_t ticksPerLabel(double pixels, int extent) {
+    if (pixels <= 0.0) {
+        return 1;
+    }
+    const double ticks = std::ceil((static_cast<double>(extent) + 1.0) / pixels);
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::min(ticks, 1e9)));
+}
+
 // A tick every minute of level time, labelled with the minutes. On a level
 // so long that minutes lie less than a pixel apart, the ticks step whole
-// minutes at least one pixel apart, so their number stays bounded.
+// minutes at least one pixel apart, so their number stays bounded; where
+// labels would touch, only every so many ticks is labelled.
 void drawTimeTicks(tk::Canvas& canvas, int height, std::int32_t levelSeconds, const Scales& s,
                    const GraphColors& colors) {
     canvas.setPen(colors.grid, tk::PenStyle::Solid, 1);
@@ -89,11 +101,17 @@ void drawTimeTicks(tk::Canvas& canvas, int height, std::int32_t levelSeconds, co
         step = s.x > 0.0 ? kMinute * static_cast<std::int64_t>(std::ceil(1.0 / (kMinute * s.x)))
                          : static_cast<std::int64_t>(std::max(levelSeconds, 0)) + 1;
     }
-    for (std::int64_t t = 0; t <= levelSeconds; t += step) {
+    // The widest label is the last one's number of digits.
+    const int widest = canvas.textWidth(std::to_string(std::max(levelSeconds, 0) / kMinute));
+    const std::int64_t labelEvery = ticksPerLabel(static_cast<double>(step) * s.x, widest);
+    std::int64_t tick = 0;
+    for (std::int64_t t = 0; t <= levelSeconds; t += step, ++tick) {
         const int x = toPixel(static_cast<double>(t) * s.x);
         canvas.moveTo(x, height - 22);
         canvas.lineTo(x, height - 18);
-        canvas.textOut(x - 5, height - 15, std::to_string(t / kMinute));
+        if (tick % labelEvery == 0) {
+            canvas.textOut(x - 5, height - 15, std::to_string(t / kMinute));
+        }
     }
 }
 
@@ -101,7 +119,10 @@ void drawTimeTicks(tk::Canvas& canvas, int height, std::int32_t levelSeconds, co
 // long as they do not pass the maximum plus 10 x y-scale. Below a scale of
 // 0.1 that step would be 0 and never advance: it is raised to the frags of
 // ten pixels, and the ticks go on to the maximum plus that step, so the
-// labels keep advancing, reach the maximum and stay few.
+// labels keep advancing, reach the maximum and stay few. Where the ticks
+// lie closer than a label is high (from a total of about 250 in a
+// 300-pixel image), only every so many ticks is labelled, up to the first
+// label at the maximum or above.
 void drawFragTicks(tk::Canvas& canvas, int width, int height, std::int32_t maxFrags,
                    const Scales& s, const GraphColors& colors) {
     canvas.setPen(colors.grid, tk::PenStyle::Solid, 1);
@@ -113,11 +134,20 @@ void drawFragTicks(tk::Canvas& canvas, int width, int height, std::int32_t maxFr
     }
     const double limit = static_cast<double>(top) + std::max(10.0 * s.y, static_cast<double>(step));
     const int axis = width / 2;
-    for (std::int64_t v = 0; static_cast<double>(v) <= limit; v += step) {
+    const std::int64_t labelEvery =
+        ticksPerLabel(static_cast<double>(step) * s.y, canvas.textHeight("0"));
+    // Ticks go on past the limit to the first label at the maximum or above.
+    std::int64_t tick = 0;
+    std::int64_t lastLabel = -1;
+    for (std::int64_t v = 0; static_cast<double>(v) <= limit || lastLabel < top;
+         v += step, ++tick) {
         const int y = pointOf(height, s, 0, v).y;
         canvas.moveTo(axis - 2, y);
         canvas.lineTo(axis + 2, y);
-        canvas.textOut(axis + 2, y - 5, std::to_string(v));
+        if (tick % labelEvery == 0) {
+            canvas.textOut(axis + 2, y - 5, std::to_string(v));
+            lastLabel = v;
+        }
     }
 }
 
@@ -172,6 +202,118 @@ int drawTeamNames(tk::Canvas& canvas, int width, const WarRecord& record,
     canvas.setFontColor(colors.teamB);
     canvas.textOut(xB, yB, record.teamBName.view());
     return yB - 10;
+}
+
+// The relative luminance of a colour (sRGB), 0 for black to 1 for white.
+double luminance(tk::Color c) {
+    const auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(tk::redOf(c)) + 0.7152 * channel(tk::greenOf(c)) +
+           0.0722 * channel(tk::blueOf(c));
+}
+
+double contrast(tk::Color a, tk::Color b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A player's colour for his legend text: as it is where it reads on the
+// background (a contrast of 3 to 1), otherwise the nearest shade of it,
+// towards black on a light background and towards white on a dark one,
+// that does. Yellow or light green on white become olive or green.
+tk::Color readableOn(tk::Color color, tk::Color background) {
+    constexpr double kReadable = 3.0;
+    if (contrast(color, background) >= kReadable) {
+        return color;
+    }
+    const int target = luminance(background) > 0.18 ? 0 : 255;
+    tk::Color shade = color;
+    for (int step = 1; step <= 20 && contrast(shade, background) < kReadable; ++step) {
+        const auto mix = [&](int channel) { return channel + (target - channel) * step / 20; };
+        shade = tk::rgb(mix(tk::redOf(color)), mix(tk::greenOf(color)), mix(tk::blueOf(color)));
+    }
+    return shade;
+}
+
+std::string legendText(const PlayerHistory& history) {
+    return history.name.str() + " (" + std::to_string(history.frags) + " Frags)";
+}
+
+// Where the legend's lines go: one below the other 10 pixels apart from the
+// top, as long as they fit above the time axis, then in columns side by
+// side; where the columns are too wide for the image, in a smaller font,
+// and at the smallest, each text cut to its column.
+struct LegendLayout {
+    int sizePt = kTickSize;
+    int row = 10;     // pixels from one line to the next
+    int rows = 1;     // lines per column
+    int column = 0;   // pixels from one column to the next
+    bool cut = false; // texts are clipped to their column
+};
+
+LegendLayout legendLayout(tk::Canvas& canvas, int width, int height, const WarRecord& record) {
+    constexpr int kLeft = 10;
+    constexpr int kGap = 10;
+    constexpr int kSmallestPt = 4;
+    std::size_t entries = 0; // up to the last slot in use: a slot's place stays its own
+    for (std::size_t slot = 0; slot < record.histories.size(); ++slot) {
+        if (!record.histories[slot].name.empty()) {
+            entries = slot + 1;
+        }
+    }
+    LegendLayout layout;
+    for (int sizePt = kTickSize; sizePt >= kSmallestPt; --sizePt) {
+        canvas.setFont(kFontName, sizePt, false);
+        const int line = std::max(1, canvas.textHeight("Frags"));
+        layout.sizePt = sizePt;
+        layout.row = sizePt == kTickSize ? std::max(10, line) : line;
+        layout.rows = std::max(1, (height - kBaseLine - line) / layout.row + 1);
+        const auto columns =
+            static_cast<int>((entries + static_cast<std::size_t>(layout.rows) - 1) /
+                             static_cast<std::size_t>(layout.rows));
+        int widest = 0;
+        for (const PlayerHistory& history : record.histories) {
+            if (!history.name.empty()) {
+                widest = std::max(widest, canvas.textWidth(legendText(history)));
+            }
+        }
+        layout.column = widest + kGap;
+        if (columns <= 1 || kLeft + columns * layout.column - kGap <= width) {
+            layout.cut = false;
+            return layout;
+        }
+        layout.column = std::max(1, (width - kLeft) / columns);
+        layout.cut = true;
+    }
+    return layout;
+}
+
+void drawLegend(tk::Canvas& canvas, int width, int height, const WarRecord& record,
+                const GraphColors& colors) {
+    constexpr int kLeft = 10;
+    constexpr int kGap = 10;
+    const LegendLayout layout = legendLayout(canvas, width, height, record);
+    canvas.setFont(kFontName, layout.sizePt, false);
+    for (std::size_t slot = 0; slot < record.histories.size(); ++slot) {
+        const PlayerHistory& history = record.histories[slot];
+        if (history.name.empty()) {
+            continue;
+        }
+        const int index = static_cast<int>(slot);
+        const int x = kLeft + index / layout.rows * layout.column;
+        const int y = index % layout.rows * layout.row;
+        canvas.setFontColor(
+            readableOn(colors.player[slot % colors.player.size()], colors.background));
+        if (layout.cut) {
+            const int right = std::min(width, x + layout.column - kGap / 2);
+            canvas.textRect(tk::Rect{x, y, right, y + layout.row}, x, y, legendText(history));
+        } else {
+            canvas.textOut(x, y, legendText(history));
+        }
+    }
 }
 
 } // namespace
@@ -231,13 +373,11 @@ void DrawPlayerGraph(tk::Canvas& canvas, int width, int height, const WarRecord&
         if (history.name.empty()) {
             continue;
         }
-        const tk::Color color = colors.player[slot % colors.player.size()];
-        canvas.setFontColor(color);
-        canvas.textOut(10, 10 * static_cast<int>(slot),
-                       history.name.str() + " (" + std::to_string(history.frags) + " Frags)");
-        canvas.setPen(color, tk::PenStyle::Solid, 1);
+        canvas.setPen(colors.player[slot % colors.player.size()], tk::PenStyle::Solid, 1);
         drawPlayerLine(canvas, height, s, history);
     }
+    // Over the lines, so that every name reads.
+    drawLegend(canvas, width, height, record, colors);
 }
 
 } // namespace war

@@ -61,7 +61,10 @@ void WarGraphs::actGraphsSaveExecute() {
     // system.
     if (m_settings.SaveTo.empty()) {
         m_platform.showMessage(
-            "No folder for the graphs is set: choose one under Preferences, Web-Server.");
+            m_platform.settingsPlace() == tk::SettingsPlace::File
+                ? "No folder for the graphs is set: name one as SaveTo= under [Web-Server] in "
+                  "the settings file."
+                : "No folder for the graphs is set: choose one under Preferences, Web-Server.");
         return;
     }
     if (auto failed = exportGraphs(m_war.warRecord, graphExportOptionsOf(m_settings))) {

@@ -1,7 +1,5 @@
 #include "war/WarNight.h"
 
-#include "toolkit/Utf8.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -20,6 +18,18 @@ std::string WarNight::scoreText() const {
            " " + teamBName();
 }
 
+namespace {
+
+// The level time from one sample to a later one, 0 when the level time
+// went back; a server's time may jump by more than an int holds.
+std::int32_t secondsBetween(const WarSample& first, const WarSample& last) {
+    const std::int64_t seconds = std::int64_t{last.time} - first.time;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
 bool hasPlayed(const WarRecord& record) {
     return record.samplesTaken() > 0;
 }
@@ -36,8 +46,7 @@ MapResult mapResultOf(const WarRecord& record, std::int64_t endedAt) {
     m.teamBTotal = record.blueSeries.latest().total();
     m.levelSeconds = record.levelSeconds;
     if (!record.redSeries.empty()) {
-        m.secondsPlayed =
-            std::max(0, record.redSeries.latest().time - record.redSeries.points[0].time);
+        m.secondsPlayed = secondsBetween(record.redSeries.points[0], record.redSeries.latest());
     }
     m.timelimit = record.timelimit;
     m.fraglimit = record.fraglimit;
@@ -52,7 +61,7 @@ MapResult mapResultOf(const WarRecord& record, std::int64_t endedAt) {
         p.frags = h.frags;
         p.ping = h.ping;
         if (!h.samples.empty()) {
-            p.secondsPlayed = std::max(0, h.samples.latest().time - h.samples.points[0].time);
+            p.secondsPlayed = secondsBetween(h.samples.points[0], h.samples.latest());
         }
         m.players.push_back(std::move(p));
     }
@@ -121,14 +130,6 @@ CourseSeries courseOf(const SampleSeries& series, int maxPoints) {
 
 namespace {
 
-// A text into a field of the record: cut to its width, never inside a
-// character of a UTF-8 text (a map read back from the archive).
-template <std::size_t N> void assignText(tk::FixedText<N>& field, std::string_view text) {
-    field = text.size() <= tk::FixedText<N>::kCapacity
-                ? text
-                : tk::utf8Prefix(text, tk::FixedText<N>::kCapacity);
-}
-
 void fillSeries(SampleSeries& series, const CourseSeries& course) {
     const std::size_t n = std::min<std::size_t>(course.points.size(), kWarSamples);
     std::copy_n(course.points.begin(), n, series.points.begin());
@@ -151,12 +152,12 @@ std::unique_ptr<WarRecord> recordOf(const MapResult& map) {
     record->clockSeconds = map.levelSeconds;
     record->timelimit = map.timelimit;
     record->fraglimit = map.fraglimit;
-    assignText(record->hostname, map.hostname);
-    assignText(record->map, map.map);
-    assignText(record->maptitle, map.maptitle);
-    assignText(record->gametype, map.gametype);
-    assignText(record->teamAName, map.teamAName);
-    assignText(record->teamBName, map.teamBName);
+    record->hostname = map.hostname;
+    record->map = map.map;
+    record->maptitle = map.maptitle;
+    record->gametype = map.gametype;
+    record->teamAName = map.teamAName;
+    record->teamBName = map.teamBName;
     record->redCount = course.redCount;
     record->blueCount = course.blueCount;
     record->redDeparted = course.redDeparted;
@@ -169,7 +170,7 @@ std::unique_ptr<WarRecord> recordOf(const MapResult& map) {
     for (std::size_t i = 0; i < players; ++i) {
         const PlayerResult& p = map.players[i];
         PlayerHistory& h = record->histories[i];
-        assignText(h.name, p.name);
+        h.name = p.name;
         h.team = p.team;
         h.frags = p.frags;
         h.ping = p.ping;

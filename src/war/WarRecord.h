@@ -54,7 +54,7 @@ struct SampleSeries {
 
 // One player seen during the war, in order of first appearance.
 struct PlayerHistory {
-    tk::FixedText<32> name; // empty while the slot is free
+    tk::FixedText<64> name; // as the watch keeps it (see PlayerRecord); empty while free
     std::int32_t team = -1; // 0 red, 1 blue; -1 while the slot is free
     std::int32_t frags = 0;
     std::int32_t ping = 0;

@@ -53,7 +53,7 @@ war::WarNight crowdedNight() {
         std::string name = i == 0   ? std::string("@everyone")
                            : i == 1 ? std::string("<@123456789> ping")
                                     : "[SK]ABCDEFGHIJKLMNOP\xC3\xA9\xC3\xA9_*_" + std::to_string(i);
-        name = std::string(tk::utf8Prefix(name, 31));
+        name = std::string(tk::cutOnCharacter(name, 31));
         map.players.push_back({name, i % 2, 2 + i % 5, 40 + i});
     }
     war::WarNight night = testing_war::nightOf({map, map, map});
@@ -120,6 +120,17 @@ TEST(WarEmbed, TitleScoreMapAndTheLeadersColour) {
     // The best of Beta first.
     const std::string blue = embed["fields"][1]["value"];
     EXPECT_NE(blue.substr(0, blue.find('\n')).find("Blue1"), std::string::npos) << blue;
+}
+
+// The address comes as typed or from a war file: it mentions nobody and is
+// UTF-8 in the footer, like the server's name.
+TEST(WarEmbed, TheServersAddressInTheFooterMentionsNobody) {
+    war::WarNight night = testing_war::nightOf({RigMap{}});
+    night.serverAddress = "@everyone:7777 \xE9";
+    const Json payload =
+        Json::parse(discord::warReportPayload(night, discord::ReportReason::MapEnd, {}));
+    EXPECT_EQ(payload["embeds"][0]["footer"]["text"],
+              "War Server \u00B7 @\u200Beveryone:7777 \u00E9");
 }
 
 TEST(WarEmbed, TheMapBeingPlayedCountsForNobodyYet) {

@@ -203,6 +203,7 @@ TEST(WebhookPoster, AGoneWebhookStopsTheReportsAndTellsTheUser) {
                   std::string::npos)
             << rig.notices[0];
         EXPECT_EQ(rig.notices[0].find("s3cr3t"), std::string::npos);
+        EXPECT_NE(rig.notices[0].find("under Preferences"), std::string::npos) << rig.notices[0];
         // Nothing more goes to it: not at the interval, not at the war's end.
         rig.advance(std::chrono::minutes(30));
         rig.war.actWarRecordExecute();
@@ -212,6 +213,20 @@ TEST(WebhookPoster, AGoneWebhookStopsTheReportsAndTellsTheUser) {
         rig.report();
         EXPECT_EQ(rig.sent(), 2u);
     }
+}
+
+// The service has no Preferences: it names the key of its settings file.
+TEST(WebhookPoster, TheServiceTellsWhereInItsSettingsFileTheAddressGoes) {
+    PosterRig rig;
+    rig.watch.platform.place = tk::SettingsPlace::File;
+    rig.useWebhook(kWebhook, 1);
+    rig.playAMap();
+    rig.report();
+    rig.http().answer(404, {}, R"({"message": "Unknown Webhook", "code": 10015})");
+    ASSERT_EQ(rig.notices.size(), 1u);
+    EXPECT_NE(rig.notices[0].find("DiscordWebhook= under [Reporter]"), std::string::npos)
+        << rig.notices[0];
+    EXPECT_EQ(rig.notices[0].find("Preferences"), std::string::npos) << rig.notices[0];
 }
 
 TEST(WebhookPoster, NeverMoreThanTenRefusalsInTenMinutes) {

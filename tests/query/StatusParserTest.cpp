@@ -692,7 +692,7 @@ TEST_F(StatusParserTest, TextsAreCutToTheirFieldsWithoutSpilling) {
     EXPECT_EQ(server().balanceteams.view(), "TrueTrue");
     EXPECT_EQ(server().mapname.view(), std::string(29, 'm'));
     EXPECT_EQ(server().maptitle.view(), std::string(29, 't'));
-    EXPECT_EQ(slot(1).name.view(), std::string(51, 'p'));
+    EXPECT_EQ(slot(1).name.view(), std::string(63, 'p'));
     EXPECT_EQ(slot(1).mesh.view(), std::string(49, 'e'));
     EXPECT_EQ(slot(1).skin.view(), std::string(49, 's'));
     EXPECT_EQ(slot(1).face.view(), std::string(49, 'f'));

@@ -68,7 +68,7 @@ TEST(SettingsSecrets, WithAKeyringThePasswordLeavesTheFileAndComesBackFromTheKey
     SettingsBlock loaded;
     cfg::readSettings(ini, loaded);
     EXPECT_EQ(loaded.SaslPassword.str(), "");
-    EXPECT_TRUE(next.load(loaded).empty());
+    EXPECT_TRUE(next.load(loaded, ini).empty());
     EXPECT_EQ(loaded.SaslPassword.str(), "pw=with;odd chars");
     (void)next.save(loaded, ini);
     EXPECT_EQ(keyring.writes, 1) << "a value read from the keyring is not written back";
@@ -83,7 +83,7 @@ TEST(SettingsSecrets, APasswordInTheFileMovesToTheKeyringOnTheNextSave) {
     SettingsBlock s;
     cfg::readSettings(ini, s);
     SecretKeeper keeper(&keyring);
-    EXPECT_TRUE(keeper.load(s).empty());
+    EXPECT_TRUE(keeper.load(s, ini).empty());
     EXPECT_EQ(s.SaslPassword.str(), "from the file") << "the file's value wins";
     cfg::writeSettings(ini, s);
     EXPECT_FALSE(keeper.save(s, ini).fileHoldsSecret);
@@ -96,14 +96,14 @@ TEST(SettingsSecrets, AClearedPasswordIsRemovedFromTheKeyringSoItDoesNotComeBack
     keyring.values[kKey] = "old";
     SecretKeeper keeper(&keyring);
     SettingsBlock s;
-    EXPECT_TRUE(keeper.load(s).empty());
+    EXPECT_TRUE(keeper.load(s, written(s)).empty()) << "a file of an older version";
     ASSERT_EQ(s.SaslPassword.str(), "old");
     s.SaslPassword = "";
     tk::IniFile ini = written(s);
     EXPECT_TRUE(keeper.save(s, ini).problems.empty());
     EXPECT_EQ(keyring.values.count(kKey), 0U);
     SettingsBlock next;
-    EXPECT_TRUE(SecretKeeper(&keyring).load(next).empty());
+    EXPECT_TRUE(SecretKeeper(&keyring).load(next, ini).empty());
     EXPECT_EQ(next.SaslPassword.str(), "");
 }
 
@@ -156,7 +156,7 @@ TEST(SettingsSecrets, ARefusedRemovalIsReportedWithoutTheSecret) {
     keyring.values[kKey] = "hunter2";
     SecretKeeper keeper(&keyring);
     SettingsBlock s;
-    EXPECT_TRUE(keeper.load(s).empty());
+    EXPECT_TRUE(keeper.load(s, written(s)).empty());
     keyring.refuseWith = "Access denied";
     s.SaslPassword = "";
     tk::IniFile ini = written(s);
@@ -175,7 +175,7 @@ TEST(SettingsSecrets, APasswordTheKeyringCannotGiveIsNotClearedThereBySaving) {
     SecretKeeper keeper(&keyring);
     SettingsBlock s;
     // One line for each secret the keyring could not give.
-    EXPECT_EQ(keeper.load(s),
+    EXPECT_EQ(keeper.load(s, written(s)),
               (std::vector<std::string>{"The SASL password could not be read from the desktop's "
                                         "keyring (Cancelled by the user).",
                                         "The Discord webhook address could not be read from the "
@@ -192,6 +192,60 @@ TEST(SettingsSecrets, APasswordTheKeyringCannotGiveIsNotClearedThereBySaving) {
     (void)keeper.save(s, ini);
     EXPECT_EQ(keyring.values.at(kKey), "new one");
     EXPECT_EQ(filePassword(ini), "");
+}
+
+// Asking a keyring may make the desktop want it unlocked: it is asked only
+// where a secret is set, or the file says the keyring keeps one.
+TEST(SettingsSecrets, WithoutASecretTheKeyringIsNotAsked) {
+    fake::FakeSecretStore keyring;
+    tk::IniFile ini; // a first start: no settings file yet
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        SecretKeeper keeper(&keyring);
+        SettingsBlock s;
+        cfg::readSettings(ini, s);
+        EXPECT_TRUE(keeper.load(s, ini).empty());
+        cfg::writeSettings(ini, s);
+        const SecretKeeper::Saved saved = keeper.save(s, ini);
+        EXPECT_FALSE(saved.fileHoldsSecret);
+        EXPECT_EQ(keyring.probes, 0);
+        EXPECT_EQ(ini.value(cfg::kKeptInKeyringSection, cfg::kKeptInKeyringKey), "");
+    }
+
+    // A file of an older version (empty keys, no note) is looked up once;
+    // the note written then spares the next start.
+    tk::IniFile older;
+    cfg::writeSettings(older, SettingsBlock{});
+    SecretKeeper first(&keyring);
+    SettingsBlock s;
+    EXPECT_TRUE(first.load(s, older).empty());
+    EXPECT_EQ(keyring.probes, 1);
+    (void)first.save(s, older);
+    SecretKeeper second(&keyring);
+    EXPECT_TRUE(second.load(s, older).empty());
+    (void)second.save(s, older);
+    EXPECT_EQ(keyring.probes, 1);
+
+    // A secret entered asks it, and the note names it.
+    s.SaslPassword = "pw";
+    (void)second.save(s, older);
+    EXPECT_EQ(keyring.probes, 2);
+    EXPECT_EQ(older.value(cfg::kKeptInKeyringSection, cfg::kKeptInKeyringKey), kKey);
+}
+
+TEST(SettingsSecrets, ASecretTheFileSaysTheKeyringKeepsIsMissedAloudWithoutAKeyring) {
+    fake::FakeSecretStore keyring;
+    keyring.running = false;
+    tk::IniFile ini = written(SettingsBlock{});
+    ini.writeString(cfg::kKeptInKeyringSection, cfg::kKeptInKeyringKey, kKey);
+    SecretKeeper keeper(&keyring);
+    SettingsBlock s;
+    EXPECT_EQ(keeper.load(s, ini),
+              (std::vector<std::string>{"The SASL password could not be read from the desktop's "
+                                        "keyring (no keyring answers)."}));
+    // Kept in the note for a start where the keyring runs again.
+    (void)keeper.save(s, ini);
+    EXPECT_EQ(ini.value(cfg::kKeptInKeyringSection, cfg::kKeptInKeyringKey), kKey);
 }
 
 } // namespace

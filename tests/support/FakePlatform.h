@@ -239,6 +239,9 @@ public:
     // No keyring unless a test gives one.
     FakeSecretStore* keyring = nullptr;
     [[nodiscard]] tk::SecretStore* secretStore() override { return keyring; }
+    // The service's platform edits its settings in the file.
+    tk::SettingsPlace place = tk::SettingsPlace::Preferences;
+    [[nodiscard]] tk::SettingsPlace settingsPlace() const override { return place; }
 
     // Datagrams sent from the socket bound to localPort.
     [[nodiscard]] std::vector<SentDatagram> sentFrom(std::uint16_t localPort) const;

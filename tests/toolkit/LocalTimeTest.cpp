@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 
 namespace {
@@ -38,6 +39,17 @@ TEST(LocalTime, IsoTextCarriesTheZonesOffsetWithDaylightSaving) {
         ::unsetenv("TZ");
     }
     ::tzset();
+}
+
+// The earliest and the latest moment a war file can name: read as a date
+// far before and far after 1970, never as a number that overflowed.
+TEST(LocalTime, TheEarliestAndLatestMomentsAreFarBeforeAndAfter1970) {
+    const tk::LocalTime earliest = tk::localTimeOf(std::numeric_limits<std::int64_t>::min());
+    const tk::LocalTime latest = tk::localTimeOf(std::numeric_limits<std::int64_t>::max());
+    EXPECT_LT(earliest.year, 0);
+    EXPECT_GT(latest.year, 1970);
+    EXPECT_FALSE(tk::isoText(earliest).empty());
+    EXPECT_EQ(tk::localTimeOf(-999).second, tk::localTimeOf(-1000).second) << "a second before";
 }
 
 } // namespace

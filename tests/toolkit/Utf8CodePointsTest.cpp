@@ -40,6 +40,9 @@ TEST(CodePoints, DecodesUtf8EvenWhenCutAtTheEndAndLatin1Otherwise) {
         {"past U+10FFFF", "\xf4\x90\x80\x80", U"\u00f4\u0090\u0080\u0080"},
         {"a continuation byte alone at the end", "\xc3\xb6 \xb6", U"\u00c3\u00b6 \u00b6"},
         {"a complete sequence with one byte too many", "\xc3\xb6\xb6", U"\u00c3\u00b6\u00b6"},
+        {"a cut sequence and nothing before it", "\xe2\x82", U"\u00e2\u0082"},
+        {"a byte order mark alone", "\xef\xbb\xbf", U"\ufeff"},
+        {"a byte order mark before a cut sequence", "\xef\xbb\xbf\xd0", U"\ufeff"},
         {"nothing", "", U""},
     };
     for (const Case& c : cases) {

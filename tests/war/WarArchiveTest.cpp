@@ -10,6 +10,8 @@
 #include "support/TempFolder.h"
 #include "war/GraphExport.h"
 
+#include "toolkit/Utf8.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -443,11 +445,61 @@ TEST_F(WarJsonTest, AnOlderArchiveStillLoads) {
 TEST_F(WarJsonTest, ANameTooLongForTheRecordIsCutBetweenCharacters) {
     RigMap map = threeMaps()[0];
     map.players[0].name = std::string(30, 'a') + "\xF6"; // Latin-1: 32 bytes as UTF-8
+    map.players[1].name = std::string(62, 'b') + "\xF6"; // 64 bytes as UTF-8
     const war::WarFromJson read = war::warNightFromJson(war::warJsonText(nightOf({map})));
     ASSERT_TRUE(read.night) << read.error;
     EXPECT_EQ(read.night->maps[0].players[0].name, std::string(30, 'a') + "\xC3\xB6");
-    // Drawn, it takes the width of a history's name.
-    EXPECT_EQ(war::recordOf(read.night->maps[0])->histories[0].name.view(), std::string(30, 'a'));
+    // Drawn, it takes the width of a history's name: the first whole, the
+    // second without the letter that does not fit.
+    const std::unique_ptr<war::WarRecord> drawn = war::recordOf(read.night->maps[0]);
+    EXPECT_EQ(drawn->histories[0].name.view(), std::string(30, 'a') + "\xC3\xB6");
+    EXPECT_EQ(drawn->histories[1].name.view(), std::string(62, 'b'));
+}
+
+// A zero byte ends a name in the record: a name that began with one read as
+// a free slot there, and the players after it lost their own courses.
+TEST_F(WarJsonTest, ANameWithAZeroByteKeepsEveryPlayerWithHisCourse) {
+    json file = json::parse(war::warJsonText(nightOf({threeMaps()[0]})));
+    json& players = file["maps"][0]["players"];
+    ASSERT_GE(players.size(), 3U);
+    const std::string second = players[1]["name"].get<std::string>();
+    players[0]["name"] = std::string("\0Ann", 4);
+    players[1]["name"] = second + std::string("\0", 1);
+    const war::WarFromJson read = war::warNightFromJson(file.dump());
+    ASSERT_TRUE(read.night) << read.error;
+    const war::MapResult& map = read.night->maps[0];
+    EXPECT_EQ(map.players[0].name, "Ann");
+    EXPECT_EQ(map.players[1].name, second);
+
+    // Written and read again, and through the record the graphs draw from.
+    const war::WarFromJson again = war::warNightFromJson(war::warJsonText(*read.night));
+    ASSERT_TRUE(again.night) << again.error;
+    const war::MapResult back = war::mapResultOf(*war::recordOf(again.night->maps[0]), 0);
+    ASSERT_EQ(back.players.size(), map.players.size());
+    for (std::size_t i = 0; i < map.players.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.players[i].name, map.players[i].name);
+        EXPECT_EQ(back.course->players[i].points.front(), map.course->players[i].points.front());
+    }
+}
+
+// An earlier version cut a name of the record inside a UTF-8 character and
+// wrote the rest as Latin-1: such a name reads as the UTF-8 it was.
+TEST_F(WarJsonTest, ANameAnEarlierVersionCutInsideACharacterReadsAsUtf8) {
+    json file = json::parse(war::warJsonText(nightOf({threeMaps()[0]})));
+    // "Дружина_00_Яросла" and the first byte of "в", each byte as a Latin-1 letter.
+    const std::string cut = "\xD0\x94\xD1\x80\xD1\x83\xD0\xB6\xD0\xB8\xD0\xBD\xD0\xB0_00_"
+                            "\xD0\xAF\xD1\x80\xD0\xBE\xD1\x81\xD0\xBB\xD0\xB0\xD0";
+    std::string asWritten;
+    for (const char c : cut) {
+        tk::appendUtf8(asWritten, static_cast<unsigned char>(c));
+    }
+    file["maps"][0]["players"][0]["name"] = asWritten;
+    file["maps"][0]["players"][1]["name"] = "Bj\xC3\xB6rn \xC3\x90"; // Latin-1 letters stay
+    const war::WarFromJson read = war::warNightFromJson(file.dump());
+    ASSERT_TRUE(read.night) << read.error;
+    EXPECT_EQ(read.night->maps[0].players[0].name, cut.substr(0, cut.size() - 1));
+    EXPECT_EQ(read.night->maps[0].players[1].name, "Bj\xC3\xB6rn \xC3\x90");
 }
 
 // A valid file with one part replaced.

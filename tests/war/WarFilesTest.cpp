@@ -33,7 +33,9 @@ struct WarFilesRig : WarRig {
         std::filesystem::create_directories(web());
         watch.settings.SaveTo = web().string();
     }
-    [[nodiscard]] std::filesystem::path web() const { return std::filesystem::path(folder.path()) / "web"; }
+    [[nodiscard]] std::filesystem::path web() const {
+        return std::filesystem::path(folder.path()) / "web";
+    }
 
     void playTwoMaps() {
         teamA.setText("Alpha");
@@ -94,6 +96,25 @@ TEST(WarFiles, AFolderThatCannotBeWrittenSaysSoAndTheResultStays) {
         << rig.watch.platform.messages[0];
     EXPECT_EQ(rig.war.night.maps.size(), 2U);
     EXPECT_EQ(rig.score.caption(), "Alpha 1 : 1 Beta");
+}
+
+// Without a folder nothing is written; the message says where the folder is
+// set: the desktop's Preferences, the service's settings file.
+TEST(WarFiles, WithoutAFolderTheExportSaysWhereToSetOne) {
+    for (const auto place : {tk::SettingsPlace::Preferences, tk::SettingsPlace::File}) {
+        WarFilesRig rig;
+        rig.watch.platform.place = place;
+        rig.watch.settings.SaveTo = "";
+        rig.actGraphsSave.execute();
+        ASSERT_EQ(rig.watch.platform.messages.size(), 1U);
+        const std::string& message = rig.watch.platform.messages[0];
+        EXPECT_EQ(message.find("Preferences") != std::string::npos,
+                  place == tk::SettingsPlace::Preferences)
+            << message;
+        EXPECT_EQ(message.find("SaveTo= under [Web-Server]") != std::string::npos,
+                  place == tk::SettingsPlace::File)
+            << message;
+    }
 }
 
 TEST(WarFiles, CopyWarReportPutsTheResultOnTheClipboard) {

@@ -27,6 +27,9 @@ constexpr tk::Color kTeamB = tk::colors::kNavy;
 constexpr tk::Color kPlayer0 = tk::rgb(255, 0, 0);
 constexpr tk::Color kPlayer1 = tk::rgb(0, 255, 0);
 constexpr tk::Color kPlayer2 = tk::rgb(0, 0, 255);
+// The shades of pure green and of silver that read on kBackground (3 : 1).
+constexpr tk::Color kReadableGreen = tk::rgb(0, 153, 0);
+constexpr tk::Color kReadableSilver = tk::rgb(135, 135, 135);
 
 war::GraphColors testColors() {
     war::GraphColors c;
@@ -216,7 +219,10 @@ TEST(WarGraph, DrawsTitlesTicksAndBothTeamLinesWithTheFragsOfPlayersWhoLeftDotte
     EXPECT_EQ(labelsOf(canvas), labels);
 }
 
-TEST(WarGraph, ASmallerScaleLabelsTheFragAxisInSmallerSteps) {
+// Ticks every 5 frags lie 2.5 pixels apart: a label 13 pixels high (the
+// recording canvas's) goes on every sixth, and the ticks go on to the first
+// label above the maximum.
+TEST(WarGraph, ASmallerScaleLabelsTheFragAxisInSmallerStepsAsOftenAsTheLabelsFit) {
     war::WarRecord record = warRecord();
     record.maxTeamTotal = 549; // y scale 275 / 550 = 0.5: every 5 frags
     fake::RecordingCanvas canvas;
@@ -224,8 +230,12 @@ TEST(WarGraph, ASmallerScaleLabelsTheFragAxisInSmallerSteps) {
 
     std::vector<Line> expectedLines;
     std::vector<Label> expectedLabels;
-    for (int v = 0; v <= 550; v += 5) {
-        addFragTick(expectedLines, expectedLabels, 280 - v / 2, v);
+    for (int v = 0; v <= 570; v += 5) {
+        std::vector<Label> labels;
+        addFragTick(expectedLines, labels, 280 - v / 2, v);
+        if (v % 30 == 0) {
+            expectedLabels.push_back(labels.front());
+        }
     }
     std::vector<Label> fragLabels;
     for (const Label& l : labelsOf(canvas)) {
@@ -375,14 +385,18 @@ TEST(PlayerGraph, LegendsAndLinesInEachSlotsColour) {
     // y scale 275 / 13 capped to 2: every 20 frags up to 12 + 20.
     addFragTick(lines, labels, 280, 0);
     addFragTick(lines, labels, 240, 20);
-    labels.push_back({10, 0, "Bob (12 Frags)", kPlayer0, 6, false});
     lines.push_back(solid(0, 280, 40, 270, kPlayer0));
     lines.push_back(solid(40, 270, 80, 256, kPlayer0));
-    labels.push_back({10, 10, "Ann (3 Frags)", kPlayer1, 6, false});
-    labels.push_back({10, 20, "Cid (-1 Frags)", kPlayer2, 6, false});
     lines.push_back(solid(200, 280, 240, 282, kPlayer2));
-    // Slot 40 takes the colour of slot 8 of the 32.
-    labels.push_back({10, 400, "Dan (1 Frags)", tk::colors::kSilver, 6, false});
+    // The legend over the lines, a line of the recording canvas's 13 pixels
+    // each: 21 lines fit above the time axis, so slot 40 is in the second
+    // column (the widest text, 14 characters of 6 pixels, and 10 between).
+    // Pure green on the light background takes a darker shade that reads.
+    labels.push_back({10, 0, "Bob (12 Frags)", kPlayer0, 6, false});
+    labels.push_back({10, 13, "Ann (3 Frags)", kReadableGreen, 6, false});
+    labels.push_back({10, 26, "Cid (-1 Frags)", kPlayer2, 6, false});
+    // Slot 40 takes the colour of slot 8 of the 32; silver reads as grey.
+    labels.push_back({10 + 94, 19 * 13, "Dan (1 Frags)", kReadableSilver, 6, false});
 
     EXPECT_EQ(linesOf(canvas), lines);
     EXPECT_EQ(labelsOf(canvas), labels);

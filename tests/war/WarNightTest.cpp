@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -206,6 +209,21 @@ TEST(WarNight, TheClockDoesNotJumpAtTheStart) {
     rig.watch.platform.clock.advance(1000);
     EXPECT_EQ(rig.time.caption(), "09:58");
     EXPECT_EQ(rig.timeCaption.caption(), "remaining");
+}
+
+// A server's level time may jump by more than an int holds: the time played
+// is the longest there is, not a number that overflowed.
+TEST(WarNight, ALevelTimeThatJumpsFarGivesTheLongestTimePlayed) {
+    auto record = std::make_unique<war::WarRecord>();
+    record->redSeries.add({0, 0, -2'000'000'000});
+    record->redSeries.add({0, 5, 2'000'000'000});
+    record->histories[0].name = "Ann";
+    record->histories[0].samples.add({0, 0, -2'000'000'000});
+    record->histories[0].samples.add({0, 5, 2'000'000'000});
+    const war::MapResult map = war::mapResultOf(*record, 0);
+    EXPECT_EQ(map.secondsPlayed, std::numeric_limits<std::int32_t>::max());
+    ASSERT_EQ(map.players.size(), 1U);
+    EXPECT_EQ(map.players[0].secondsPlayed, std::numeric_limits<std::int32_t>::max());
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST(War, FragsThatLeaveWithAPlayerStayInHisTeamsTotal) {
 }
 
 TEST(War, EveryPlayerKeepsHisOwnHistory) {
-    const std::string longName(40, 'L');
+    const std::string longName(70, 'L');
     WarRig rig;
     rig.reply({{{"Ann", 0, 1}, {longName, 1, 2}}, 10});
     rig.reply({{{"Ann", 0, 3}, {longName, 1, 4}, {"Bob", 0, 5}}, 20});
@@ -115,7 +115,7 @@ TEST(War, EveryPlayerKeepsHisOwnHistory) {
         std::vector<int> samples;
     };
     const Slot slots[] = {{"Ann", 0, 0, 3, {1, 3, 0}},
-                          {longName.substr(0, 31), 1, 6, 3, {2, 4, 6}},
+                          {longName.substr(0, 63), 1, 6, 3, {2, 4, 6}},
                           {"Bob", 0, 5, 1, {5}},
                           {"Bobby", 1, 5, 1, {5}}};
     for (std::size_t i = 0; i < std::size(slots); ++i) {

@@ -1,6 +1,8 @@
 #include "irc/IrcText.h"
 
 #include "toolkit/Ascii.h"
+#include "toolkit/IrcCodes.h"
+#include "toolkit/Utf8.h"
 
 #include <algorithm>
 
@@ -13,23 +15,9 @@ bool isControl(char c) {
     return b < 0x20 || b == 0x7F;
 }
 
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The longest start of text that fits maxBytes without cutting a UTF-8
-// character.
+// The longest start of text that fits maxBytes without cutting a character.
 std::size_t characterCut(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return text.size();
-    }
-    std::size_t cut = maxBytes;
-    while (cut > 0 && isContinuation(text[cut])) {
-        --cut;
-    }
-    // Only UTF-8 has up to three continuation bytes; in Latin-1 text such
-    // bytes are characters of their own.
-    return maxBytes - cut > 3 ? maxBytes : cut;
+    return tk::cutOnCharacter(text, maxBytes).size();
 }
 
 } // namespace
@@ -72,22 +60,7 @@ bool isValidTarget(std::string_view target) {
 }
 
 std::string_view leadingColour(std::string_view text) {
-    if (text.empty() || text.front() != '\x03') {
-        return {};
-    }
-    std::size_t end = 1;
-    auto digits = [&] {
-        const std::size_t start = end;
-        while (end < text.size() && end - start < 2 && tk::isAsciiDigit(text[end])) {
-            ++end;
-        }
-        return end > start;
-    };
-    if (digits() && end + 1 < text.size() && text[end] == ',' && tk::isAsciiDigit(text[end + 1])) {
-        ++end;
-        digits();
-    }
-    return text.substr(0, end);
+    return text.substr(0, tk::colourCodeLength(text));
 }
 
 std::string cutAtCharacter(std::string_view text, std::size_t maxBytes) {

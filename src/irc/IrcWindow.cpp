@@ -5,6 +5,7 @@
 #include "irc/OperatorMask.h"
 
 #include "toolkit/Ascii.h"
+#include "toolkit/IrcCodes.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
@@ -407,19 +408,17 @@ void Tircform::warCommand(const IrcMessage& message, bool start) {
     std::vector<std::string> words;
     const std::string_view text = message.last();
     const std::size_t at = tk::asciiLower(text).find(command);
+    std::string rest(at == std::string::npos ? std::string_view()
+                                             : text.substr(at + command.size()));
+    std::replace(rest.begin(), rest.end(), '\t', ' ');
     std::string word;
-    const std::string_view rest =
-        at == std::string::npos ? std::string_view() : text.substr(at + command.size());
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == ' ' || c == '\t') {
+    for (const char c : tk::withoutControlCodes(rest)) {
+        if (c == ' ') {
             if (!word.empty()) {
                 words.push_back(std::move(word));
                 word.clear();
             }
-        } else if (c == '\x03') {
-            i += std::max<std::size_t>(leadingColour(rest.substr(i)).size(), 1) - 1;
-        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+        } else {
             word += c;
         }
     }

@@ -1,35 +1,14 @@
 #include "irc/OperatorMask.h"
 
 #include "toolkit/Ascii.h"
+#include "toolkit/Wildcard.h"
 
 namespace irc {
 
 bool maskMatches(std::string_view pattern, std::string_view mask) {
-    // Greedy matching with one point to return to: the last *. Linear in
-    // practice and never recursive, whatever a hostile pattern holds.
-    std::size_t p = 0;
-    std::size_t m = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t resume = 0;
-    while (m < mask.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = m;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || tk::asciiLower(pattern[p]) == tk::asciiLower(mask[m]))) {
-            ++p;
-            ++m;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            m = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') {
-        ++p;
-    }
-    return p == pattern.size();
+    return tk::wildcardMatches(
+        pattern, mask, [](char a, char b) { return tk::asciiLower(a) == tk::asciiLower(b); },
+        /*anyOne=*/true);
 }
 
 std::vector<std::string> operatorMasks(std::string_view list) {

@@ -6,9 +6,6 @@
 
 namespace irc {
 
-// Base64 (RFC 4648, with padding).
-[[nodiscard]] std::string base64(std::string_view bytes);
-
 // The AUTHENTICATE lines (without line ends) that carry a SASL PLAIN login:
 // base64 of "account NUL account NUL password", in pieces of 400 bytes; a
 // last piece of exactly 400 bytes is followed by "AUTHENTICATE +".

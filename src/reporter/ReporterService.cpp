@@ -7,6 +7,8 @@
 #include "settings/SettingsBlock.h"
 #include "settings/SettingsFile.h"
 #include "toolkit/Ascii.h"
+#include "toolkit/HostPort.h"
+#include "toolkit/IrcCodes.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,27 +21,12 @@ namespace {
 
 constexpr int kQuitPollMs = 50;
 
-std::string addressText(const std::string& host, std::uint16_t port) {
-    return host + ":" + std::to_string(port);
-}
-
 } // namespace
 
 std::string plainReport(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) {
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '\x03') {
-                // A colour: up to two digits, and a comma with up to two more.
-                const std::string_view colour =
-                    irc::leadingColour(std::string_view(line).substr(i));
-                i += colour.empty() ? 0 : colour.size() - 1;
-            } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
-                out += c;
-            }
-        }
-        out += '\n';
+        out += tk::withoutControlCodes(line) + '\n';
     }
     return out;
 }
@@ -58,7 +45,7 @@ ReporterService::ReporterService(app::TQueryMain& main, tk::Platform& platform, 
     };
     m_rewatch.onTimer = [this] {
         if (!m_stopping && !m_main.watch.statusQuery.qrytimer.enabled()) {
-            this->log("Asking " + addressText(m_host, m_port) + " again");
+            this->log("Asking " + tk::hostPortKey(m_host, m_port) + " again");
             m_main.actQueryServer.execute();
         }
     };
@@ -177,13 +164,13 @@ void ReporterService::watchServer() {
     entry = query::ServerEntry{};
     entry.address = m_host;
     entry.hostport = std::to_string(m_port);
-    entry.hostname = addressText(m_host, m_port);
+    entry.hostname = tk::hostPortKey(m_host, m_port);
     records.serverRows = std::max(records.serverRows, 1);
     m_main.watch.tables.WatchEntry(query::WatchSource::ServerList, 1);
     if (!m_main.watch.statusQuery.qrytimer.enabled()) {
         m_main.actQueryServer.execute();
     }
-    log("Watching " + addressText(m_host, m_port) + ", a query every " +
+    log("Watching " + tk::hostPortKey(m_host, m_port) + ", a query every " +
         std::to_string(m_main.settings.QueryInterval + 1) + " s");
 }
 
@@ -259,13 +246,13 @@ void ReporterService::wireLog() {
             return;
         }
         if (m_once) {
-            log("The server " + addressText(m_host, m_port) + " did not answer");
+            log("The server " + tk::hostPortKey(m_host, m_port) + " did not answer");
             if (onOnceDone) {
                 onOnceDone(2, {});
             }
             return;
         }
-        log("The server " + addressText(m_host, m_port) + " did not answer " +
+        log("The server " + tk::hostPortKey(m_host, m_port) + " did not answer " +
             std::to_string(m_main.settings.MaxTimeout + 1) + " queries in a row; asking again in " +
             std::to_string(kRewatchMs / 1000) + " s");
     });

@@ -4,6 +4,7 @@
 #include "irc/Registration.h"
 #include "irc/Sasl.h"
 #include "irc/ServerSupport.h"
+#include "toolkit/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(Registration, SaslPlainLoginBeforeTheRegistrationEnds) {
               Lines{"CAP REQ :sasl"});
     EXPECT_EQ(r.take(parseMessage(":srv CAP * ACK :sasl")).send, Lines{"AUTHENTICATE PLAIN"});
     EXPECT_EQ(r.take(parseMessage("AUTHENTICATE +")).send,
-              Lines{"AUTHENTICATE " + irc::base64(std::string("clan\0clan\0pw", 12))});
+              Lines{"AUTHENTICATE " + tk::base64(std::string("clan\0clan\0pw", 12))});
     EXPECT_EQ(r.take(parseMessage(":srv 903 Bot :SASL authentication successful")).send,
               Lines{"CAP END"});
     EXPECT_TRUE(r.take(parseMessage(":srv 001 Bot :Welcome")).registered);
@@ -128,7 +129,7 @@ TEST(Sasl, Base64AndPiecesOf400Bytes) {
         {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
-        EXPECT_EQ(irc::base64(plain), encoded) << plain;
+        EXPECT_EQ(tk::base64(plain), encoded) << plain;
     }
     // 300 bytes encode to exactly 400: a "+" line closes them.
     const std::string account(149, 'a');

@@ -144,7 +144,8 @@ void TQueryMain::LoadNewsPage() {
 
 void TQueryMain::actPreferencesExecute() {
     frmPref.FillFromSettings(settings);
-    frmPref.ShowPasswordPlace(m_secrets.usesKeyring());
+    // Opening the dialog asks the keyring only when a secret is set.
+    frmPref.ShowPasswordPlace(m_secrets.secretsPlace(settings));
     // Settings that cannot be saved as they are bring the dialog back.
     do {
         if (m_platform.showModal(frmPref.form) != tk::ModalResult::Ok) {

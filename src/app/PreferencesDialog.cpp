@@ -88,8 +88,10 @@ std::vector<tk::TabSheet*> TfrmPref::pages() {
             &tabMiscellaneous, &tabWebServer,    &tabIrc};
 }
 
-void TfrmPref::ShowPasswordPlace(bool keyring) {
-    lblIRCSaslNote.setCaption(keyring ? kSaslNoteKeyring : kSaslNoteFile);
+void TfrmPref::ShowPasswordPlace(std::optional<bool> keyring) {
+    lblIRCSaslNote.setCaption(!keyring   ? kSaslNoteEither
+                              : *keyring ? kSaslNoteKeyring
+                                         : kSaslNoteFile);
 }
 
 void TfrmPref::FillFromSettings(cfg::SettingsBlock settings) {

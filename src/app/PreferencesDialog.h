@@ -7,6 +7,7 @@
 #include "toolkit/ListBox.h"
 #include "toolkit/Platform.h"
 
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -17,6 +18,9 @@ inline constexpr const char* kSaslNoteFile =
 inline constexpr const char* kSaslNoteKeyring =
     "Leave the account empty to log in without SASL. The password is kept in the desktop's "
     "keyring.";
+inline constexpr const char* kSaslNoteEither =
+    "Leave the account empty to log in without SASL. The password is kept in the desktop's "
+    "keyring where one runs, else in skarvell.ini, which is then made readable by you only.";
 
 // The preferences dialog, the one editor of the settings block. It is filled
 // from a copy of the block, and only WriteToSettings hands the edited values
@@ -30,8 +34,9 @@ public:
 
     // Shows a copy of the settings in the controls and the colour members.
     void FillFromSettings(cfg::SettingsBlock settings);
-    // The SASL note names where the password is kept.
-    void ShowPasswordPlace(bool keyring);
+    // The SASL note names where the password is kept: in the keyring, in the
+    // file, or (no secret is set, so no keyring was asked) either.
+    void ShowPasswordPlace(std::optional<bool> keyring);
     // Builds a settings block from the controls and replaces target with it
     // in one step; the player colours stay those of target.
     void WriteToSettings(cfg::SettingsBlock& target) const;

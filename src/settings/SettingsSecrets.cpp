@@ -95,6 +95,13 @@ std::vector<std::string> SecretKeeper::load(SettingsBlock& settings, const tk::I
     return problems;
 }
 
+std::optional<bool> SecretKeeper::secretsPlace(const SettingsBlock& settings) {
+    if (m_available < 0 && !keyringNeeded(settings)) {
+        return std::nullopt;
+    }
+    return usesKeyring();
+}
+
 bool SecretKeeper::keyringNeeded(const SettingsBlock& settings) const {
     if (m_available >= 0 || !m_unread.empty()) {
         return m_available != 0;

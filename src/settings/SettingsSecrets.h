@@ -4,6 +4,7 @@
 #include "toolkit/IniFile.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -44,6 +45,11 @@ public:
 
     // Whether the keyring is in use; it is asked once, on the first call.
     [[nodiscard]] bool usesKeyring();
+    // Where the secrets of these settings go at the next save: the keyring
+    // (true) or the file (false). The keyring is asked only when a secret is
+    // set or kept (asking may make a desktop ask the user to unlock one);
+    // nullopt while none is.
+    [[nodiscard]] std::optional<bool> secretsPlace(const SettingsBlock& settings);
 
     // After the settings are read from the file: a secret whose key in the
     // file is empty takes the keyring's value, when the file says the

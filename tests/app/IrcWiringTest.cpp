@@ -148,20 +148,31 @@ TEST(IrcWiring, ThePasswordGoesWithoutTlsOnlyWhenThePreferencesSaySo) {
 }
 
 TEST(IrcWiring, ThePreferencesSayWhereThePasswordIsKept) {
+    // Without a secret nobody asks the keyring and the note names both
+    // places; with one, the keyring is asked and the note names the place.
     for (const bool running : {true, false}) {
-        SCOPED_TRACE(running ? "keyring" : "no keyring");
-        testing_app::MainWindow w;
-        fake::FakeSecretStore keyring;
-        keyring.running = running;
-        w.platform.keyring = &keyring;
-        app::TQueryMain& main = w.start();
-        w.platform.modalAnswers = {tk::ModalResult::Cancel};
-        main.actPreferences.execute();
-        EXPECT_EQ(main.frmPref.lblIRCSaslNote.caption(),
-                  running ? "Leave the account empty to log in without SASL. The password is "
-                            "kept in the desktop's keyring."
-                          : "Leave the account empty to log in without SASL. The password is "
-                            "kept in skarvell.ini, which is then made readable by you only.");
+        for (const bool secret : {false, true}) {
+            SCOPED_TRACE(std::string(running ? "keyring" : "no keyring") +
+                         (secret ? ", a password set" : ", no password"));
+            testing_app::MainWindow w;
+            if (secret) {
+                w.prepare("[IRC]\r\nSaslAccount=clan\r\nSaslPassword=pw\r\n");
+            }
+            fake::FakeSecretStore keyring;
+            keyring.running = running;
+            w.platform.keyring = &keyring;
+            app::TQueryMain& main = w.start();
+            w.platform.modalAnswers = {tk::ModalResult::Cancel};
+            main.actPreferences.execute();
+            EXPECT_EQ(keyring.probes, secret ? 1 : 0);
+            EXPECT_EQ(main.frmPref.lblIRCSaslNote.caption(),
+                      !secret   ? app::kSaslNoteEither
+                      : running ? "Leave the account empty to log in without SASL. The password "
+                                  "is kept in the desktop's keyring."
+                                : "Leave the account empty to log in without SASL. The password "
+                                  "is kept in skarvell.ini, which is then made readable by you "
+                                  "only.");
+        }
     }
 }
 

@@ -2,8 +2,8 @@
 // the same lines however the reads cut them, each without its LF (or CR LF)
 // and within its bound; a cleaned text is one line of the same length; a text
 // split for the server gives pieces within the bound that make up the text
-// again (each after the first with the text's colour in front), and cuts a
-// UTF-8 text only between characters.
+// again (each after the first with the colour in effect where the piece
+// before ended in front), and cuts a UTF-8 text only between characters.
 
 #include "FuzzCheck.h"
 #include "irc/IrcText.h"
@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte chooses the bound, the rest is the text.
     const std::size_t maxBytes = 16 + static_cast<unsigned char>(input[0]) * 2;
     const std::string_view text = input.substr(1);
-    const std::string colour(irc::leadingColour(text));
     const std::vector<std::string> split = irc::splitText(text, maxBytes);
     fuzzcheck::check(!split.empty(), "a text gives at least one piece");
     std::string joined;
@@ -66,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "every piece is within the bound");
         std::string_view own = piece;
         if (i > 0) {
-            fuzzcheck::check(own.starts_with(colour), "a later piece starts in the text's colour");
+            const std::string colour = irc::colourAfter(joined, {});
+            fuzzcheck::check(own.starts_with(colour),
+                             "a later piece starts in the colour the text so far left in effect");
             own.remove_prefix(colour.size());
         }
         if (utf8) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace query {
@@ -72,11 +73,66 @@ struct PlayerProperties {
     bool inventory = false;
 };
 
+// A fixed table of slots whose storage comes in blocks of kBlock slots, each
+// made at the first write into it: the 4000 slots of the master server's
+// list take no memory in a program that never fills them (the reporter), and
+// a few hundred listed servers take a few blocks. A slot never written reads
+// as an empty entry.
+template <typename T, std::size_t N> class SlotTable {
+public:
+    static constexpr std::size_t kBlock = 64;
+
+    SlotTable() = default;
+    SlotTable(const SlotTable& other) { *this = other; }
+    SlotTable& operator=(const SlotTable& other) {
+        for (std::size_t b = 0; b < kBlocks; ++b) {
+            m_blocks[b] = other.m_blocks[b] ? std::make_unique<Block>(*other.m_blocks[b]) : nullptr;
+        }
+        return *this;
+    }
+    SlotTable(SlotTable&&) noexcept = default;
+    SlotTable& operator=(SlotTable&&) noexcept = default;
+    ~SlotTable() = default;
+
+    [[nodiscard]] static constexpr std::size_t size() { return N; }
+
+    T& operator[](std::size_t slot) {
+        std::unique_ptr<Block>& block = m_blocks[slot / kBlock];
+        if (!block) {
+            block = std::make_unique<Block>();
+        }
+        return (*block)[slot % kBlock];
+    }
+    const T& operator[](std::size_t slot) const {
+        const std::unique_ptr<Block>& block = m_blocks[slot / kBlock];
+        return block ? (*block)[slot % kBlock] : empty();
+    }
+    // Blocks made so far.
+    [[nodiscard]] std::size_t blocksMade() const {
+        std::size_t made = 0;
+        for (const auto& block : m_blocks) {
+            made += block ? 1 : 0;
+        }
+        return made;
+    }
+
+private:
+    using Block = std::array<T, kBlock>;
+    static constexpr std::size_t kBlocks = (N + kBlock - 1) / kBlock;
+
+    static const T& empty() {
+        static const T none{};
+        return none;
+    }
+
+    std::array<std::unique_ptr<Block>, kBlocks> m_blocks{};
+};
+
 // The server records shared by the subsystems: the favourites, the server
 // list, the watched server and its players. Owned by the main window.
 struct ServerRecords {
     std::array<ServerEntry, kFavouriteSlots> favourites{};
-    std::array<ServerEntry, kServerListSlots> serverList{};
+    SlotTable<ServerEntry, kServerListSlots> serverList;
     ServerEntry currentServer{};
     std::array<PlayerRecord, kPlayerSlots> players{};
     std::int32_t playerEnd = 0; // one past the last player slot of the latest reply
@@ -109,6 +165,11 @@ inline const ServerEntry* ServerRecords::entry(WatchSource source, int slot) con
 }
 
 inline ServerEntry* ServerRecords::entry(WatchSource source, int slot) {
+    if (source == WatchSource::ServerList) {
+        // A write may follow: the slot's block is made.
+        return slot >= 1 && slot < kServerListSlots ? &serverList[static_cast<std::size_t>(slot)]
+                                                    : nullptr;
+    }
     return const_cast<ServerEntry*>(std::as_const(*this).entry(source, slot));
 }
 

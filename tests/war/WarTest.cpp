@@ -443,7 +443,7 @@ TEST(War, StartingAndStoppingAWar) {
         rig.watch.settings.MaxTimeout = 1000; // the server stays watched while silent
         rig.favouriteTimer.setEnabled(true);
         int exports = 0;
-        rig.war.onExportGraphs = [&] { ++exports; };
+        rig.war.exportDue.connect([&] { ++exports; });
         query::ServerEntry& server = rig.watch.records.currentServer;
         server.maptitle = "Facing Worlds";
         server.gametype = "CTFGame";
@@ -507,8 +507,9 @@ TEST(War, EachUpdateRepaintsTheGraphsAndHandsTheRecordOn) {
     WarRig rig;
     int repaints = 0;
     std::vector<std::int64_t> handed;
-    rig.war.onRepaintGraphs = [&] { ++repaints; };
-    rig.war.TakeWarRecord = [&](const war::WarRecord& r) { handed.push_back(r.samplesTaken()); };
+    rig.war.updated.connect([&](const war::WarFigures&) { ++repaints; });
+    rig.war.recordChanged.connect(
+        [&](const war::WarRecord& r) { handed.push_back(r.samplesTaken()); });
     rig.reply({});
     rig.reply({});
     EXPECT_EQ(repaints, 2);

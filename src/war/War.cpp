@@ -1,7 +1,7 @@
 #include "war/War.h"
 
 #include "settings/SettingsBlock.h"
-#include "toolkit/Controls.h"
+#include "toolkit/Utf8.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,8 +34,8 @@ void War::toggle(const WarChange& change) {
 
 void War::setTeamNames(std::string a, std::string b) {
     // No more than the record keeps of a team name.
-    a = tk::cutText(std::move(a), decltype(WarRecord::teamAName)::kCapacity);
-    b = tk::cutText(std::move(b), decltype(WarRecord::teamBName)::kCapacity);
+    a = std::string(tk::cutOnCharacter(a, decltype(WarRecord::teamAName)::kCapacity));
+    b = std::string(tk::cutOnCharacter(b, decltype(WarRecord::teamBName)::kCapacity));
     if (a == m_teamA && b == m_teamB) {
         return;
     }

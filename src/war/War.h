@@ -91,7 +91,8 @@ public:
     // was stopped); its result is the last of night.maps, and warRecord is
     // still the map's record while this runs.
     tk::Signal<const WarNight&, const MapResult&> mapFinished;
-    // A reply was folded into the running war.
+    // A reply was folded into the record: of the running war, or of the
+    // level watched before any war (a stopped war's result stays unfolded).
     tk::Signal<const WarFigures&> updated;
     // The record as it now stands, for the IRC reporter: after every
     // update (a stopped war's too) and whenever a war starts or stops, so the

@@ -395,6 +395,27 @@ TEST(War, TeamNamesComeFromTheEditsOnlyWhenBothAreFilled) {
     }
 }
 
+// The names reach the war from the boxes and from elsewhere (the IRC
+// commands, the automatic war); either way both sides end up alike.
+TEST(War, TeamNamesSetOnTheWarShowInTheBoxesAndTypedOnesReachTheWar) {
+    WarRig rig;
+    int changes = 0;
+    rig.war.namesChanged.connect([&] { ++changes; });
+    rig.war.setTeamNames("Vikings", "A very long clan name indeed");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(rig.war.teamA(), "Vikings");
+    EXPECT_EQ(rig.war.teamB(), "A very long clan na"); // as much as the record keeps
+    EXPECT_EQ(rig.teamA.text(), "Vikings");
+    EXPECT_EQ(rig.teamB.text(), "A very long clan na");
+    rig.war.setTeamNames("Vikings", "A very long clan name indeed"); // no change
+    EXPECT_EQ(changes, 1);
+
+    rig.teamA.setText("Us");
+    EXPECT_EQ(rig.war.teamA(), "Us");
+    EXPECT_EQ(rig.war.teamB(), "A very long clan na");
+    EXPECT_EQ(changes, 2);
+}
+
 // Without a war the page starts afresh on a new level, and nobody records
 // it: the graphs and reports show no war.
 TEST(War, ALevelRestartWithoutAWarStartsTheFiguresAfresh) {

@@ -58,15 +58,11 @@ public:
         main = std::make_unique<app::TQueryMain>(platform, ini);
         main->FormCreate();
         if (keepRecords) {
-            auto archive = main->warRecorder.onMapFinished;
-            main->warRecorder.onMapFinished = [this, archive](const war::WarNight& night,
-                                                              const war::MapResult& map) {
-                if (archive) {
-                    archive(night, map);
-                }
-                m_kept.push_back(
-                    std::make_shared<const war::WarRecord>(main->warRecorder.warRecord));
-            };
+            main->warRecorder.mapFinished.connect(
+                [this](const war::WarNight&, const war::MapResult&) {
+                    m_kept.push_back(
+                        std::make_shared<const war::WarRecord>(main->warRecorder.warRecord));
+                });
         }
         for (int i = 0; i < kPlayers; ++i) {
             m_reply.players.push_back(

@@ -106,11 +106,12 @@ struct WatchedServer {
         rig.settings.Spree = true;
         rig.settings.Weapon = true;
         rig.settings.Inventory = true;
-        rig.watch.applySettings(WatchRig::kLocalPort);
+        rig.statusQuery.applySettings(WatchRig::kLocalPort);
+        rig.watch.applySettings();
         const int slot = rig.addFavourite("Big", "127.0.0.1", "7777");
         rig.records.watchSource = query::WatchSource::Favourites;
         rig.records.watchSlot = slot;
-        rig.query.onUpdateWar = [this] { ++replies; };
+        rig.query.replied.connect([this] { ++replies; });
         counter.observe(rig.rooster);
         counter.observe(rig.serverInfos);
         counter.observe(rig.favouritestable);

@@ -1,25 +1,26 @@
 #include "app/IrcWarControl.h"
 
+#include <utility>
+
 namespace app {
 
-std::string IrcWarControl::startWar(const std::string& teamA, const std::string& teamB) {
-    if (!m_records.warRecording) {
+std::string IrcWarControl::startWar(const std::string& teamA, const std::string& teamB,
+                                    const std::string& by) {
+    if (!m_war.running()) {
         if (teamA.empty() || teamB.empty()) {
             // No names given: those an automatic war would take.
-            m_autoWar.fillTeamNames();
+            auto [a, b] = m_autoWar.teamNames();
+            m_war.setTeamNames(std::move(a), std::move(b));
         } else {
-            m_teamA.setText(teamA);
-            m_teamB.setText(teamB);
+            m_war.setTeamNames(teamA, teamB);
         }
-        m_war.actWarRecordExecute();
+        m_war.startWar({by, "!ustart"});
     }
-    return m_teamA.text() + " against " + m_teamB.text();
+    return m_war.teamA() + " against " + m_war.teamB();
 }
 
-void IrcWarControl::stopWar() {
-    if (m_records.warRecording) {
-        m_war.actWarRecordExecute();
-    }
+void IrcWarControl::stopWar(const std::string& by) {
+    m_war.stopWar({by, "!ustop"});
 }
 
 } // namespace app

@@ -115,7 +115,8 @@ void TQueryMain::ApplySettings() {
     // Each subsystem takes what it uses: timers, the master's address, the
     // local ports, the roster's columns, the refresh at start.
     const auto ports = cfg::localUdpPorts(settings.Ports);
-    watch.applySettings(ports[1]);
+    statusQuery.applySettings(ports[1]);
+    watch.applySettings();
     serverList.applySettings(settings, ports[2]);
     favouriteServers.applySettings(ports[0]);
     // The server list at start.
@@ -184,9 +185,7 @@ void TQueryMain::keepSecrets() {
 void TQueryMain::endSession() {
     // A war still recorded ends with the program: the map being played goes
     // into the archive with the others instead of being lost.
-    if (records.warRecording) {
-        warRecorder.actWarRecordExecute();
-    }
+    warRecorder.stopWar({"Skarvell", "closing"});
     // The reporter says goodbye to its channels.
     ircform.FormCloseQuery();
 }

@@ -100,7 +100,8 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       favouritesFilter(
           favouritestable,
           [this](int slot) { return records.entry(query::WatchSource::Favourites, slot); }),
-      watch(platform, settings, records,
+      statusQuery(platform, settings, records),
+      watch(platform, settings, records, statusQuery,
             query::WatchControls{Rooster, ServerInfos, favouritestable, servertable, trayicon,
                                  progtimer, txtLoss, StatusBar, imgConn, actQueryServer}),
       serverList(platform, masterFileBeside(settingsPath)),
@@ -111,28 +112,29 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                                         actAddToFavorites, actOpenFavorites, actSaveFavorites,
                                         actQueryFavourites, actImportINI, actExportINI}),
       buddies(platform, m_settingsFile, trayicon),
-      warRecorder(platform, settings, records, watch.statusQuery, favouriteServers.favouriteTimer,
-                  war::WarControls{{lblwar_rplayer, lblwar_rfrags, lblwar_rinterpol, lblwar_rspread,
-                                    lblwar_ravgfrags, lblwar_ravgping},
-                                   {lblwar_bplayer, lblwar_bfrags, lblwar_binterpol, lblwar_bspread,
-                                    lblwar_bavgfrags, lblwar_bavgping},
-                                   lblwar_Time,
-                                   lblwar_TimeCaption,
-                                   txtTeamA,
-                                   txtTeamB,
-                                   actWarRecord,
-                                   StatusBar,
-                                   gridWarMaps,
-                                   lblwar_Score}),
-      warGraphs(platform, settings, warRecorder,
-                war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
-                                   actCopyWarReportMarkdown},
+      warRecorder(platform, settings, records, statusQuery),
+      warPage(warRecorder, war::WarControls{{lblwar_rplayer, lblwar_rfrags, lblwar_rinterpol,
+                                             lblwar_rspread, lblwar_ravgfrags, lblwar_ravgping},
+                                            {lblwar_bplayer, lblwar_bfrags, lblwar_binterpol,
+                                             lblwar_bspread, lblwar_bavgfrags, lblwar_bavgping},
+                                            lblwar_Time,
+                                            lblwar_TimeCaption,
+                                            txtTeamA,
+                                            txtTeamB,
+                                            actWarRecord,
+                                            StatusBar,
+                                            gridWarMaps,
+                                            lblwar_Score,
+                                            favouriteServers.favouriteTimer}),
+      warExport(platform, settings, warRecorder,
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
-      frmPref(platform), ircform(platform), ircReporter(ircform),
-      autoWar(warRecorder, records, watch.statusQuery, txtTeamA, txtTeamB),
-      ircWarControl(warRecorder, autoWar, records, txtTeamA, txtTeamB),
-      discordPoster(platform, settings, records, warRecorder), m_platform(platform),
-      m_settingsFile(std::move(settingsPath)), m_secrets(platform.secretStore()) {
+      graphView(platform, settings, warRecorder, warExport,
+                war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
+                                   actCopyWarReportMarkdown}),
+      frmPref(platform), ircform(platform), ircReporter(ircform), autoWar(warRecorder, records),
+      ircWarControl(warRecorder, autoWar), discordPoster(platform, settings, records, warRecorder),
+      m_platform(platform), m_settingsFile(std::move(settingsPath)),
+      m_secrets(platform.secretStore()) {
     FavouritesPage.setTabVisible(false);
     aboutBox.contact = std::string(irc::homePageAddress());
     setHeaders(favouritestable, {"", "Server", "Gametype", "Map", "Players", "Ping"},
@@ -256,6 +258,7 @@ void TQueryMain::buildMenus() {
 }
 
 void TQueryMain::wireEvents() {
+    statusQuery.wire();
     watch.wire();
     serverList.wire(records,
                     serverlist::ServerListControls{servertable, lblNumServers, StatusBar,
@@ -289,11 +292,14 @@ void TQueryMain::wireEvents() {
     };
     wirePlayers();
     ircform.setReporter(&ircReporter);
-    warRecorder.wire();
-    warGraphs.wire();
-    autoWar.wire();
+    // The war's steps of every whole reply, once, in their order.
+    statusQuery.replied.connect([this] { war::followReply(warRecorder, &autoWar); });
+    warPage.wire();
+    warExport.wire();
+    warExport.problem.connect([this](const std::string& line) { m_platform.showMessage(line); });
+    graphView.wire();
     ircform.setWarControl(&ircWarControl);
-    autoWar.onEvent = [this](const std::string& line) { StatusBar.setPanelText(0, line); };
+    autoWar.event.connect([this](const std::string& line) { StatusBar.setPanelText(0, line); });
     chkAutoWar.changed.connect([this] { chkAutoWarClick(); });
     wireDiscord();
     actQuit.onExecute = [this] { actQuitExecute(); };
@@ -304,9 +310,8 @@ void TQueryMain::wireEvents() {
     actRunUT.onExecute = [this] { actRunUTExecute(); };
     actHelp.onExecute = [this] { actHelpExecute(); };
     actIRC.onExecute = [this] { actIRCExecute(); };
-    warRecorder.TakeWarRecord = [this](const war::WarRecord& record) {
-        ircform.TakeWarRecord(record);
-    };
+    warRecorder.recordChanged.connect(
+        [this](const war::WarRecord& record) { ircform.TakeWarRecord(record); });
     ircform.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
         change(settings);
         if (!saveSettingsFile()) {
@@ -335,22 +340,13 @@ void TQueryMain::chkAutoWarClick() {
 
 void TQueryMain::wireDiscord() {
     discordPoster.wire();
-    // The maps and the end of a war go to Discord after the archive has them.
-    auto archiveMap = std::move(warRecorder.onMapFinished);
-    warRecorder.onMapFinished = [this, archiveMap](const war::WarNight& night,
-                                                   const war::MapResult& map) {
-        if (archiveMap) {
-            archiveMap(night, map);
-        }
+    // The maps and the end of a war go to Discord.
+    warRecorder.mapFinished.connect([this](const war::WarNight& night, const war::MapResult&) {
         discordPoster.mapFinished(night);
-    };
-    auto archiveWar = std::move(warRecorder.onWarStopped);
-    warRecorder.onWarStopped = [this, archiveWar](const war::WarNight& night) {
-        if (archiveWar) {
-            archiveWar(night);
-        }
+    });
+    warRecorder.stopped.connect([this](const war::WarNight& night, const war::WarChange&) {
         discordPoster.warStopped(night);
-    };
+    });
     discordPoster.onNotice = [this](const std::string& line) {
         ircform.AddHistory(line.starts_with("Discord") ? line : "Discord: " + line);
         trayicon.showMessage("Discord reports", line);

@@ -24,8 +24,11 @@
 #include "toolkit/Platform.h"
 #include "toolkit/StringGrid.h"
 #include "war/AutoWar.h"
+#include "war/GraphView.h"
+#include "war/ReplySteps.h"
 #include "war/War.h"
-#include "war/WarGraphs.h"
+#include "war/WarExport.h"
+#include "war/WarPage.h"
 
 #include <memory>
 #include <string>
@@ -208,12 +211,15 @@ public:
     serverlist::FilterBar favouritesFilter;
 
     // --- Subsystems and dialogs ---------------------------------------------
+    query::StatusQuery statusQuery;
     query::Watch watch;
     serverlist::ServerList serverList;
     favourites::Favourites favouriteServers;
     favourites::Buddies buddies;
     war::War warRecorder;
-    war::WarGraphs warGraphs;
+    war::WarPage warPage;
+    war::WarExport warExport;
+    war::GraphView graphView;
     TAboutBox aboutBox;
     TfrmPref frmPref;
     TFindDialog findDialog;

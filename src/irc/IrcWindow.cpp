@@ -394,7 +394,7 @@ void Tircform::warCommand(const IrcMessage& message, bool start) {
             AnswerTo(sender, {"No war is running."});
             return;
         }
-        m_warControl->stopWar();
+        m_warControl->stopWar(sender);
         AddHistory("War stopped by " + message.prefix);
         Say("War stopped by " + sender + ".");
         return;
@@ -429,8 +429,8 @@ void Tircform::warCommand(const IrcMessage& message, bool start) {
         AnswerTo(sender, {"Usage: !ustart [TeamA TeamB]"});
         return;
     }
-    const std::string teams =
-        words.empty() ? m_warControl->startWar({}, {}) : m_warControl->startWar(words[0], words[1]);
+    const std::string teams = words.empty() ? m_warControl->startWar({}, {}, sender)
+                                            : m_warControl->startWar(words[0], words[1], sender);
     AddHistory("War started by " + message.prefix + ": " + teams);
     Say("War started by " + sender + ": " + teams + ".");
 }

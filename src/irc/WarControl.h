@@ -13,8 +13,10 @@ public:
     [[nodiscard]] virtual bool warRunning() const = 0;
     // Starts a war; empty names keep those on the war page (or the clan tags
     // of an automatic war). The names as the war takes them, "A against B".
-    virtual std::string startWar(const std::string& teamA, const std::string& teamB) = 0;
-    virtual void stopWar() = 0;
+    // by: the nick that asked.
+    virtual std::string startWar(const std::string& teamA, const std::string& teamB,
+                                 const std::string& by) = 0;
+    virtual void stopWar(const std::string& by) = 0;
 };
 
 } // namespace irc

@@ -10,6 +10,10 @@ constexpr int kStatusPanelBytes = 2;
 
 void countReceived(ServerRecords& records, tk::StatusBar& statusBar, std::size_t bytes) {
     records.totalBytes += static_cast<std::int64_t>(bytes);
+    showReceived(records, statusBar);
+}
+
+void showReceived(const ServerRecords& records, tk::StatusBar& statusBar) {
     if (statusBar.panelCount() > kStatusPanelBytes) {
         statusBar.setPanelText(kStatusPanelBytes, tk::intText(records.totalBytes));
     }

@@ -1,10 +1,7 @@
 #include "query/StatusQuery.h"
 
 #include "query/QueryPort.h"
-#include "query/ReceivedBytes.h"
 #include "query/ReplyText.h"
-#include "query/ServerDisplay.h"
-#include "query/ServerTables.h"
 #include "query/StatusParser.h"
 #include "settings/SettingsBlock.h"
 #include "toolkit/Number.h"
@@ -23,19 +20,36 @@ namespace {
 } // namespace
 
 StatusQuery::StatusQuery(tk::Platform& platform, const cfg::SettingsBlock& settings,
-                         ServerRecords& records, WatchControls& controls, ServerDisplay& display,
-                         ServerTables& tables)
+                         ServerRecords& records)
     : qrytimer(platform, 1000), timeout(platform, 990), udpsock(platform), m_platform(platform),
-      m_settings(settings), m_records(records), m_controls(controls), m_display(display),
-      m_tables(tables) {}
+      m_settings(settings), m_records(records) {}
 
-void StatusQuery::actQueryServerExecute() {
+void StatusQuery::wire() {
+    qrytimer.onTimer = [this] { qrytimerTimer(); };
+    timeout.onTimer = [this] { timeoutTimer(); };
+    udpsock.onDataReceived = [this](std::string_view bytes, const std::string& fromHost,
+                                    std::uint16_t fromPort) {
+        udpsockDataReceived(bytes, fromHost, fromPort);
+    };
+}
+
+void StatusQuery::applySettings(std::uint16_t localPort) {
+    (void)udpsock.setLocalPort(localPort);
+}
+
+void StatusQuery::toggle() {
     m_fireTicks = 0;
-    m_controls.progtimer.setPosition(0);
+    ticked.notify(0);
     m_timeoutCount = 0;
     const bool on = !qrytimer.enabled();
     qrytimer.setEnabled(on);
-    m_controls.actQueryServer.setChecked(on);
+    watchingChanged.notify(on);
+}
+
+void StatusQuery::setWatching(bool on) {
+    if (on != watching()) {
+        toggle();
+    }
 }
 
 std::string StatusQuery::queryText(std::uint32_t tickCount) const {
@@ -60,16 +74,16 @@ std::string StatusQuery::queryText(std::uint32_t tickCount) const {
 void StatusQuery::qrytimerTimer() {
     if (m_fireTicks < m_settings.QueryInterval) {
         ++m_fireTicks;
-        m_controls.progtimer.setPosition(m_fireTicks);
+        ticked.notify(m_fireTicks);
         return;
     }
     m_fireTicks = 0;
-    m_controls.progtimer.setPosition(0);
+    ticked.notify(0);
     const std::uint32_t tick = m_platform.tickCount();
     const std::string text = queryText(tick);
 
     m_replyBytes = 0;
-    m_controls.imgConn.setVisible(false);
+    sent.notify();
 
     // Text, a zero byte, zeros up to the datagram size.
     std::string datagram = text.substr(0, kDatagramSize - 1);
@@ -128,8 +142,8 @@ void StatusQuery::udpsockDataReceived(std::string_view datagram, const std::stri
     const std::string_view text = datagram.substr(0, datagram.find('\0'));
 
     m_replyBytes += static_cast<std::int64_t>(datagram.size());
-    countReceived(m_records, m_controls.statusBar, datagram.size());
-    m_controls.txtLoss.setText(tk::intText(m_replyBytes));
+    m_records.totalBytes += static_cast<std::int64_t>(datagram.size());
+    received.notify(datagram.size());
 
     if (m_assembly.add(text) && answersOurQuery(m_assembly.reply())) {
         StatusReply();
@@ -160,20 +174,12 @@ void StatusQuery::StatusReply() {
         m_records.currentServer.hostport = slot->hostport;
     }
     m_records.watchAnswered = true;
-    m_display.ShowRoster();
-    m_display.ShowServerDetails();
-    m_display.StoreWatchedEntry();
-    if (onCheckLevelRestart) {
-        onCheckLevelRestart();
-    }
-    if (onUpdateWar) {
-        onUpdateWar();
-    }
+    replied.notify();
 }
 
 void StatusQuery::timeoutTimer() {
     timeout.setEnabled(false);
-    m_controls.imgConn.setVisible(true);
+    timedOut.notify();
     ++m_timeoutCount;
     if (m_timeoutCount > m_settings.MaxTimeout) {
         giveUp();
@@ -184,20 +190,14 @@ void StatusQuery::timeoutTimer() {
 void StatusQuery::giveUp() {
     qrytimer.setEnabled(false);
     m_timeoutCount = 0;
-    // The menu items "Query selected" show this action's checked state.
-    m_controls.actQueryServer.setChecked(false);
+    watchingChanged.notify(false);
     const int slot = m_records.watchSlot;
     ServerEntry* entry = m_records.entry(m_records.watchSource, slot);
     if (entry == nullptr) {
         return;
     }
     entry->responded = false;
-    if (m_records.watchSource == WatchSource::Favourites) {
-        m_tables.ShowFavouriteRow(slot);
-    } else {
-        // No cell changes; the table is asked to draw itself again.
-        m_controls.servertable.layoutChanged.notify();
-    }
+    gaveUp.notify(m_records.watchSource, slot);
 }
 
 std::string StatusQuery::ReplyValue(std::string_view key) const {

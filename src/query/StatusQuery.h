@@ -2,15 +2,14 @@
 
 #include "query/Records.h"
 #include "query/ReplyAssembly.h"
-#include "query/WatchControls.h"
 #include "toolkit/Platform.h"
+#include "toolkit/Signal.h"
 #include "toolkit/Timer.h"
 #include "toolkit/UdpSocket.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,13 +20,11 @@ struct SettingsBlock;
 
 namespace query {
 
-class ServerDisplay;
-class ServerTables;
-
 // The status query of the watched server: every QueryInterval + 1 ticks of
 // qrytimer one query goes to the watched slot's query port; the datagrams of
 // the reply are assembled until it is whole; a silent server is given up
-// after more than MaxTimeout timeouts in a row. Owns its timers and socket.
+// after more than MaxTimeout timeouts in a row. Owns its timers and socket
+// and touches no window control: what happens goes out as signals.
 class StatusQuery {
 public:
     // The whole query datagram, zero-padded.
@@ -35,11 +32,22 @@ public:
     // Echo stamps remembered for replies that come in late.
     static constexpr std::size_t kRememberedQueries = 8;
 
-    StatusQuery(tk::Platform& platform, const cfg::SettingsBlock& settings, ServerRecords& records,
-                WatchControls& controls, ServerDisplay& display, ServerTables& tables);
+    StatusQuery(tk::Platform& platform, const cfg::SettingsBlock& settings, ServerRecords& records);
+    StatusQuery(const StatusQuery&) = delete;
+    StatusQuery& operator=(const StatusQuery&) = delete;
 
-    // Handlers: actQueryServer, qrytimer, udpsock, timeout.
-    void actQueryServerExecute();
+    // Installs the handlers of its timers and its socket.
+    void wire();
+    // The local port of the query socket.
+    void applySettings(std::uint16_t localPort);
+
+    // Starts the queries, or stops them (the action "Query selected").
+    void toggle();
+    // Starts or stops the queries; nothing happens when they already are so.
+    void setWatching(bool on);
+    [[nodiscard]] bool watching() const { return qrytimer.enabled(); }
+
+    // Handlers: qrytimer, udpsock, timeout.
     void qrytimerTimer();
     // One datagram as the socket delivered it, with its sender.
     void udpsockDataReceived(std::string_view datagram, const std::string& fromHost,
@@ -49,11 +57,23 @@ public:
     // The value of key in the last whole reply, "" when absent.
     [[nodiscard]] std::string ReplyValue(std::string_view key) const;
 
-    // Steps of a whole reply that belong to the war record: the level
-    // restart check (a fresh war record when currentServer.TimeSeconds went
-    // back) and the update of the war record and its page. Unset: skipped.
-    std::function<void()> onCheckLevelRestart;
-    std::function<void()> onUpdateWar;
+    // The ticks of qrytimer since the last query; 0 when one went out.
+    tk::Signal<int> ticked;
+    // The queries were started or stopped, by hand or given up.
+    tk::Signal<bool> watchingChanged;
+    // A query went out.
+    tk::Signal<> sent;
+    // A datagram of the watched server arrived (its bytes, already added to
+    // records.totalBytes).
+    tk::Signal<std::size_t> received;
+    // A query went unanswered for QueryTimeout.
+    tk::Signal<> timedOut;
+    // A whole reply of the watched server is parsed into currentServer and
+    // players, with the address and port the queries go to.
+    tk::Signal<> replied;
+    // The watched server was given up after too many timeouts: its entry
+    // is marked as not responding and the queries stopped.
+    tk::Signal<WatchSource, int> gaveUp;
 
     [[nodiscard]] const std::string& replyText() const { return m_assembly.reply(); }
     [[nodiscard]] std::size_t heldDatagrams() const { return m_assembly.heldDatagrams(); }
@@ -87,9 +107,6 @@ private:
     tk::Platform& m_platform;
     const cfg::SettingsBlock& m_settings;
     ServerRecords& m_records;
-    WatchControls& m_controls;
-    ServerDisplay& m_display;
-    ServerTables& m_tables;
 
     ReplyAssembly m_assembly;
     std::optional<Target> m_target;   // of the latest query sent

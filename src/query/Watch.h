@@ -7,36 +7,37 @@
 #include "query/WatchControls.h"
 #include "toolkit/Platform.h"
 
-#include <cstdint>
-
 namespace cfg {
 struct SettingsBlock;
 }
 
 namespace query {
 
-// Watching one server: the status query with its timers and socket, the
-// display of its details and players, and the choice of the watched slot.
+// Watching one server on the main window: the display of its details and
+// players, the choice of the watched slot, and the controls that follow the
+// status query (which its owner keeps and wires).
 class Watch {
 public:
     Watch(tk::Platform& platform, const cfg::SettingsBlock& settings, ServerRecords& records,
-          WatchControls controls);
+          StatusQuery& statusQuery, WatchControls controls);
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
-    // Installs the handlers of the watch's timers, socket, action and grids.
+    // Binds the action and the grids to the watch, and the controls to the
+    // status query's signals.
     void wire();
-    // Puts the settings the watch uses into effect: the countdown's range,
-    // the local port of the query socket and the roster's columns.
-    void applySettings(std::uint16_t localPort);
+    // Puts the settings the window uses into effect: the countdown's range
+    // and the roster's columns.
+    void applySettings();
 
     WatchControls controls;
     ServerDisplay display;
     ServerTables tables;
-    StatusQuery statusQuery;
+    StatusQuery& statusQuery;
 
 private:
     const cfg::SettingsBlock& m_settings;
+    ServerRecords& m_records;
 };
 
 } // namespace query

@@ -71,7 +71,7 @@ std::string ReporterService::start(const ReporterOptions& options) {
     wireLog();
     log("Settings " + std::filesystem::absolute(options.config, ec).string() +
         "; the war archive is in " +
-        std::filesystem::absolute(m_main.warGraphs.archive().folder(), ec).string());
+        std::filesystem::absolute(m_main.warExport.archive().folder(), ec).string());
     watchServer();
     if (!m_once) {
         connectIrc();
@@ -208,38 +208,19 @@ void ReporterService::wireLog() {
         }
     });
     war::War& war = m_main.warRecorder;
-    auto mapFinished = war.onMapFinished;
-    war.onMapFinished = [this, mapFinished](const war::WarNight& night, const war::MapResult& map) {
-        if (mapFinished) {
-            mapFinished(night, map);
-        }
+    war.mapFinished.connect([this](const war::WarNight&, const war::MapResult& map) {
         log("Map finished: " + map.map + ": " + map.teamAName + " " +
             std::to_string(map.teamATotal) + " : " + std::to_string(map.teamBTotal) + " " +
             map.teamBName + "; archived");
-    };
-    auto warStopped = war.onWarStopped;
-    war.onWarStopped = [this, warStopped](const war::WarNight& night) {
-        if (warStopped) {
-            warStopped(night);
-        }
+    });
+    war.stopped.connect([this](const war::WarNight& night, const war::WarChange&) {
         log("War stopped: " + night.scoreText() + " in " + std::to_string(night.maps.size()) +
-            " maps; archive " + m_main.warGraphs.archive().warFile().string());
-    };
-    auto autoEvent = m_main.autoWar.onEvent;
-    m_main.autoWar.onEvent = [this, autoEvent](const std::string& line) {
-        if (autoEvent) {
-            autoEvent(line);
-        }
-        log(line);
-    };
-    query::StatusQuery& query = m_main.watch.statusQuery;
-    auto updated = query.onUpdateWar;
-    query.onUpdateWar = [this, updated] {
-        if (updated) {
-            updated();
-        }
-        replied();
-    };
+            " maps; archive " + m_main.warExport.archive().warFile().string());
+    });
+    m_main.autoWar.event.connect([this](const std::string& line) { log(line); });
+    // After the war's steps of the reply, which the main window connected
+    // first: the --once report reads the record they handed over.
+    m_main.statusQuery.replied.connect([this] { replied(); });
     m_main.actQueryServer.changed.connect([this] {
         if (m_stopping || m_main.actQueryServer.checked() ||
             m_main.watch.statusQuery.qrytimer.enabled()) {
@@ -287,9 +268,7 @@ void ReporterService::stop(std::function<void()> done) {
         m_main.actQueryServer.execute();
     }
     // The war first: archived, its graphs and war.html written a last time.
-    if (m_main.records.warRecording) {
-        m_main.warRecorder.actWarRecordExecute();
-    }
+    m_main.warRecorder.stopWar({"skarvell-reporter", "stopping"});
     irc::IrcConnection& irc = m_main.ircform.connection;
     if (!irc.connected()) {
         if (m_main.discordPoster.http.busy()) {

@@ -9,21 +9,7 @@
 
 namespace war {
 
-AutoWar::AutoWar(War& war, query::ServerRecords& records, query::StatusQuery& statusQuery,
-                 tk::Edit& teamA, tk::Edit& teamB)
-    : m_war(war), m_records(records), m_statusQuery(statusQuery), m_teamA(teamA), m_teamB(teamB) {}
-
-void AutoWar::wire() {
-    m_warLevelCheck = m_statusQuery.onCheckLevelRestart;
-    m_warUpdate = m_statusQuery.onUpdateWar;
-    m_statusQuery.onCheckLevelRestart = [this] { checkLevelEnd(); };
-    m_statusQuery.onUpdateWar = [this] {
-        if (m_warUpdate) {
-            m_warUpdate();
-        }
-        checkStart();
-    };
-}
+AutoWar::AutoWar(War& war, const query::ServerRecords& records) : m_war(war), m_records(records) {}
 
 void AutoWar::applySettings(const cfg::SettingsBlock& settings) {
     m_enabled = settings.AutoWar;
@@ -49,7 +35,7 @@ AutoWar::Counts AutoWar::countPlayers() const {
     return counts;
 }
 
-void AutoWar::fillTeamNames() {
+std::pair<std::string, std::string> AutoWar::teamNames() const {
     std::vector<std::string> red;
     std::vector<std::string> blue;
     const int stored = storedPlayers(m_records);
@@ -76,8 +62,7 @@ void AutoWar::fillTeamNames() {
         a += " (Red)";
         b += " (Blue)";
     }
-    m_teamA.setText(a);
-    m_teamB.setText(b);
+    return {std::move(a), std::move(b)};
 }
 
 void AutoWar::noticeHandsOn() {
@@ -92,20 +77,22 @@ void AutoWar::noticeHandsOn() {
     m_startedIt = false;
 }
 
-void AutoWar::checkLevelEnd() {
+void AutoWar::noteLevel() {
     noticeHandsOn();
     // The level time went back: a new level. Watched here rather than in the
     // war record, which rests while no war runs.
     const std::int32_t levelSeconds = m_records.currentServer.TimeSeconds;
-    const bool ended = m_seenLevel && levelSeconds < m_levelSeconds;
+    m_levelEnded = m_seenLevel && levelSeconds < m_levelSeconds;
     m_seenLevel = true;
     m_levelSeconds = levelSeconds;
-    if (m_warLevelCheck) {
-        m_warLevelCheck(); // the map that ended is archived first
-    }
-    if (!ended) {
+}
+
+void AutoWar::checkLevelEnd() {
+    // The war's level check has run: the map that ended is archived.
+    if (!m_levelEnded) {
         return;
     }
+    m_levelEnded = false;
     m_heldBack = false;
     if (!m_enabled || !m_startedIt || !m_records.warRecording) {
         return;
@@ -114,13 +101,12 @@ void AutoWar::checkLevelEnd() {
     if (m_last.red >= m_minPlayers && m_last.blue >= m_minPlayers) {
         return;
     }
-    m_war.actWarRecordExecute();
+    const std::string counts =
+        std::to_string(m_last.red) + " against " + std::to_string(m_last.blue) + " players";
+    m_war.stopWar({"automatic war", "the level ended with " + counts});
     m_recording = m_records.warRecording;
     m_startedIt = false;
-    if (onEvent) {
-        onEvent("War stopped automatically: the level ended with " + std::to_string(m_last.red) +
-                " against " + std::to_string(m_last.blue) + " players");
-    }
+    event.notify("War stopped automatically: the level ended with " + counts);
 }
 
 void AutoWar::checkStart() {
@@ -130,14 +116,20 @@ void AutoWar::checkStart() {
         m_last.blue < m_minPlayers) {
         return;
     }
-    fillTeamNames();
-    m_war.actWarRecordExecute();
+    auto [a, b] = teamNames();
+    m_war.setTeamNames(std::move(a), std::move(b));
+    const std::string counts =
+        std::to_string(m_last.red) + " against " + std::to_string(m_last.blue) + " players";
+    m_war.startWar(
+        {"automatic war", m_last.red == m_last.blue
+                              ? "both teams have " + std::to_string(m_last.red) + " players"
+                              : "the teams have " + std::to_string(m_last.red) + " and " +
+                                    std::to_string(m_last.blue) + " players"});
     m_recording = m_records.warRecording;
     m_startedIt = m_recording;
-    if (m_startedIt && onEvent) {
-        onEvent("War started automatically: " + m_teamA.text() + " against " + m_teamB.text() +
-                " (" + std::to_string(m_last.red) + " against " + std::to_string(m_last.blue) +
-                " players)");
+    if (m_startedIt) {
+        event.notify("War started automatically: " + m_war.teamA() + " against " + m_war.teamB() +
+                     " (" + counts + ")");
     }
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "query/Records.h"
-#include "query/StatusQuery.h"
-#include "toolkit/Controls.h"
+#include "toolkit/Signal.h"
 #include "war/War.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <utility>
 
 namespace cfg {
 struct SettingsBlock;
@@ -27,16 +26,9 @@ class AutoWar {
 public:
     static constexpr std::int32_t kDefaultMinPlayers = 2;
 
-    // teamA, teamB: the war page's name boxes, which the war takes its names
-    // from.
-    AutoWar(War& war, query::ServerRecords& records, query::StatusQuery& statusQuery,
-            tk::Edit& teamA, tk::Edit& teamB);
+    AutoWar(War& war, const query::ServerRecords& records);
     AutoWar(const AutoWar&) = delete;
     AutoWar& operator=(const AutoWar&) = delete;
-
-    // Follows the whole replies after the war's own steps: call after
-    // War::wire().
-    void wire();
     // Takes whether it is on, the players a team needs and the names.
     void applySettings(const cfg::SettingsBlock& settings);
 
@@ -45,12 +37,20 @@ public:
     // The running war was started here, so a level ending short stops it.
     [[nodiscard]] bool startedIt() const { return m_startedIt; }
 
-    // Fills the name boxes as a war started here names its teams: the
-    // configured names, else each team's clan tag, else its colour.
-    void fillTeamNames();
+    // The names a war started here gives its teams: the configured names,
+    // else each team's clan tag, else its colour.
+    [[nodiscard]] std::pair<std::string, std::string> teamNames() const;
+
+    // The steps of a whole reply, around the war's own (see followReply):
+    // before the war's level check, whether the level ended;
+    void noteLevel();
+    // after it, the stop of a war started here when the level ended short;
+    void checkLevelEnd();
+    // after the war's update, the start.
+    void checkStart();
 
     // One line for the history or the log at every start and stop.
-    std::function<void(const std::string&)> onEvent;
+    tk::Signal<const std::string&> event;
 
 private:
     struct Counts {
@@ -59,17 +59,10 @@ private:
     };
 
     [[nodiscard]] Counts countPlayers() const;
-    void checkLevelEnd();
-    void checkStart();
     void noticeHandsOn();
 
     War& m_war;
-    query::ServerRecords& m_records;
-    query::StatusQuery& m_statusQuery;
-    tk::Edit& m_teamA;
-    tk::Edit& m_teamB;
-    std::function<void()> m_warLevelCheck;
-    std::function<void()> m_warUpdate;
+    const query::ServerRecords& m_records;
 
     bool m_enabled = false;
     std::int32_t m_minPlayers = kDefaultMinPlayers;
@@ -77,6 +70,7 @@ private:
     std::string m_nameB;
 
     Counts m_last;                   // of the latest reply
+    bool m_levelEnded = false;       // the latest reply began a new level
     bool m_recording = false;        // the war state as last seen here
     bool m_startedIt = false;        // the running war was started here
     bool m_heldBack = false;         // stopped by hand: no start before the level ends

@@ -1,8 +1,7 @@
 #include "war/War.h"
 
-#include "query/Vocabulary.h"
 #include "settings/SettingsBlock.h"
-#include "toolkit/Number.h"
+#include "toolkit/Utf8.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,32 +10,13 @@
 
 namespace war {
 
-namespace {
-
-// The last seconds of a time limit, when the clock turns red.
-constexpr std::int64_t kFinalSeconds = 30;
-
-} // namespace
-
 War::War(tk::Platform& platform, const cfg::SettingsBlock& settings, query::ServerRecords& records,
-         query::StatusQuery& statusQuery, tk::Timer& favouriteTimer, WarControls controls)
+         query::StatusQuery& statusQuery)
     : recordPtr(std::make_unique<WarRecord>()), warRecord(*recordPtr),
       timeblinktimer(platform, 1000), timerStatsSave(platform, 60000), m_settings(settings),
-      m_records(records), m_statusQuery(statusQuery), m_platform(platform),
-      m_favouriteTimer(favouriteTimer), m_controls(controls) {
-    m_controls.lblwar_Time.setFontColor(kClockLime);
-    // The edits take no more than the record keeps of a team name.
-    m_controls.txtTeamA.setMaxLength(decltype(WarRecord::teamAName)::kCapacity);
-    m_controls.txtTeamB.setMaxLength(decltype(WarRecord::teamBName)::kCapacity);
-    showMaps();
-}
-
-void War::wire() {
+      m_records(records), m_statusQuery(statusQuery), m_platform(platform) {
     timeblinktimer.onTimer = [this] { timeblinktimerTimer(); };
     timerStatsSave.onTimer = [this] { timerStatsSaveTimer(); };
-    m_controls.actWarRecord.onExecute = [this] { actWarRecordExecute(); };
-    m_statusQuery.onCheckLevelRestart = [this] { CheckLevelRestart(); };
-    m_statusQuery.onUpdateWar = [this] { UpdateWar(); };
 }
 
 void War::applySettings(const cfg::SettingsBlock& settings) {
@@ -44,20 +24,31 @@ void War::applySettings(const cfg::SettingsBlock& settings) {
     timerStatsSave.setEnabled(false);
 }
 
-void War::actWarRecordExecute() {
+void War::toggle(const WarChange& change) {
     if (m_records.warRecording) {
-        stopWar();
+        stopWar(change);
     } else {
-        startWar();
+        startWar(change);
     }
 }
 
-void War::startWar() {
-    m_records.warRecording = true;
-    m_controls.actWarRecord.setChecked(true);
-    if (m_controls.statusBar.panelCount() > kModePanel) {
-        m_controls.statusBar.setPanelText(kModePanel, "Recording");
+void War::setTeamNames(std::string a, std::string b) {
+    // No more than the record keeps of a team name.
+    a = std::string(tk::cutOnCharacter(a, decltype(WarRecord::teamAName)::kCapacity));
+    b = std::string(tk::cutOnCharacter(b, decltype(WarRecord::teamBName)::kCapacity));
+    if (a == m_teamA && b == m_teamB) {
+        return;
     }
+    m_teamA = std::move(a);
+    m_teamB = std::move(b);
+    namesChanged.notify();
+}
+
+void War::startWar(const WarChange& change) {
+    if (m_records.warRecording) {
+        return;
+    }
+    m_records.warRecording = true;
     const query::ServerEntry& server = m_records.currentServer;
     // Until the first update of the new war, the clock goes on from the
     // level's time instead of starting at zero.
@@ -72,20 +63,17 @@ void War::startWar() {
         std::string(server.address.view()) + ":" + std::string(server.hostport.view());
     night.hostname = server.hostname.str();
     night.startedAt = m_platform.wallClockMs();
-    showMaps();
     handOver();
     timerStatsSave.setEnabled(m_settings.AutoSaveStats);
-    if (!m_statusQuery.qrytimer.enabled()) {
-        m_statusQuery.actQueryServerExecute();
-    }
-    if (m_settings.AutoPingFavs) {
-        m_favouriteTimer.setEnabled(false);
-    }
+    m_statusQuery.setWatching(true);
+    started.notify(change);
 }
 
-void War::stopWar() {
+void War::stopWar(const WarChange& change) {
+    if (!m_records.warRecording) {
+        return;
+    }
     m_records.warRecording = false;
-    m_controls.actWarRecord.setChecked(false);
     finishMap();
     night.stoppedAt = m_platform.wallClockMs();
     // The result stays: graphs and exports show it until the next war.
@@ -94,24 +82,13 @@ void War::stopWar() {
     // The reporter's copy stops with it: no more timed reports, and "!uwar"
     // says there is no war.
     handOver();
-    if (m_controls.statusBar.panelCount() > kModePanel) {
-        m_controls.statusBar.setPanelText(kModePanel,
-                                          m_statusQuery.qrytimer.enabled() ? "Watching" : "Idle");
-    }
     timeblinktimer.setEnabled(false);
-    if (m_settings.AutoPingFavs) {
-        m_favouriteTimer.setEnabled(true);
-    }
     // The automatic export saves the final result once and then rests.
     if (timerStatsSave.enabled()) {
         timerStatsSave.setEnabled(false);
-        if (onExportGraphs) {
-            onExportGraphs();
-        }
+        exportDue.notify();
     }
-    if (onWarStopped) {
-        onWarStopped(night);
-    }
+    stopped.notify(night, change);
 }
 
 void War::finishMap() {
@@ -119,10 +96,7 @@ void War::finishMap() {
         return;
     }
     night.maps.push_back(mapResultOf(warRecord, m_platform.wallClockMs()));
-    showMaps();
-    if (onMapFinished) {
-        onMapFinished(night, night.maps.back());
-    }
+    mapFinished.notify(night, night.maps.back());
 }
 
 WarNight War::nightSoFar() const {
@@ -146,87 +120,29 @@ void War::CheckLevelRestart() {
     warRecord.active = recording;
 }
 
-void War::showMaps() {
-    tk::StringGrid& grid = m_controls.gridWarMaps;
-    grid.setRowCount(1 + static_cast<int>(night.maps.size()));
-    grid.setRow(0, {"Map", "Team A", "Team B", "Winner"});
-    int row = 1;
-    for (const MapResult& m : night.maps) {
-        const std::string winner = m.winner() == MapWinner::TeamA   ? m.teamAName
-                                   : m.winner() == MapWinner::TeamB ? m.teamBName
-                                                                    : "Draw";
-        grid.setRow(row++,
-                    {m.map, std::to_string(m.teamATotal), std::to_string(m.teamBTotal), winner});
-    }
-    m_controls.lblwar_Score.setCaption(night.maps.empty() ? "" : night.scoreText());
-}
-
 void War::UpdateWar() {
     // A stopped war is its result: later replies go to the watch only.
     if (warRecord.finished) {
         handOver();
         return;
     }
-    const WarFigures figures =
-        FoldReply(warRecord, m_records, m_controls.txtTeamA.text(), m_controls.txtTeamB.text());
-    const std::int32_t fraglimit = m_records.currentServer.fraglimit;
-    showTeam(m_controls.red, figures.red, fraglimit);
-    showTeam(m_controls.blue, figures.blue, fraglimit);
-    if (onRepaintGraphs) {
-        onRepaintGraphs();
-    }
+    const WarFigures figures = FoldReply(warRecord, m_records, m_teamA, m_teamB);
+    updated.notify(figures);
     handOver();
-    showAverages(figures);
-    showClock();
+    // The clock goes on from the level's time.
+    warRecord.clockSeconds = warRecord.levelSeconds;
+    timeblinktimer.setEnabled(true);
 }
 
 void War::handOver() {
-    if (TakeWarRecord) {
-        TakeWarRecord(warRecord);
-    }
-}
-
-void War::showTeam(const WarTeamLabels& labels, const TeamFigures& team, std::int32_t fraglimit) {
-    labels.players.setCaption(tk::intText(team.players));
-    labels.frags.setCaption(tk::intText(team.frags));
-    labels.interpol.setCaption(tk::intText(team.total()));
-    // Negative once the limit is passed.
-    labels.spread.setCaption(fraglimit > 0 ? tk::intText(fraglimit - team.frags) : "-");
-}
-
-void War::showAverages(const WarFigures& figures) {
-    // With a team empty the averages keep what they showed.
-    if (figures.red.players == 0 || figures.blue.players == 0) {
-        return;
-    }
-    for (const auto& [labels, team] :
-         {std::pair{&m_controls.red, &figures.red}, std::pair{&m_controls.blue, &figures.blue}}) {
-        labels->avgFrags.setCaption(tk::intText(team->frags / team->players));
-        labels->avgPing.setCaption(tk::intText(team->pingSum / team->players));
-    }
-}
-
-void War::showClock() {
-    const std::int32_t seconds = warRecord.levelSeconds;
-    const std::int32_t limit = warRecord.timelimit;
-    m_controls.lblwar_Time.setCaption(query::ClockText(seconds, limit));
-    warRecord.clockSeconds = seconds;
-    timeblinktimer.setEnabled(true);
-    if (limit > 0) {
-        const std::int64_t left = std::int64_t{limit} * 60 - seconds;
-        m_controls.lblwar_Time.setFontColor(left < kFinalSeconds ? kClockRed : kClockLime);
-        m_controls.lblwar_TimeCaption.setCaption("remaining");
-    } else {
-        m_controls.lblwar_TimeCaption.setCaption("elapsed");
-    }
+    recordChanged.notify(warRecord);
 }
 
 void War::timeblinktimerTimer() {
     if (warRecord.clockSeconds < std::numeric_limits<std::int32_t>::max()) {
         ++warRecord.clockSeconds;
     }
-    m_controls.lblwar_Time.setCaption(
-        query::ClockText(warRecord.clockSeconds, warRecord.timelimit));
+    clockTicked.notify();
 }
 
 void War::timerStatsSaveTimer() {
@@ -235,9 +151,7 @@ void War::timerStatsSaveTimer() {
     if (!night.maps.empty() && !hasFrags(warRecord)) {
         return;
     }
-    if (onExportGraphs) {
-        onExportGraphs();
-    }
+    exportDue.notify();
 }
 
 bool hasFrags(const WarRecord& record) {

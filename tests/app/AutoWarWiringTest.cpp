@@ -32,19 +32,19 @@ TEST(AutoWarWiring, TheIrcCommandsDriveTheWarOfTheWarPage) {
     testing_app::MainWindow w;
     w.prepare("[Reporter]\r\nAutoWarTeamA=Vikings\r\nAutoWarTeamB=Danes\r\n");
     app::TQueryMain& main = w.start();
-    EXPECT_EQ(main.ircWarControl.startWar("Alpha", "Beta"), "Alpha against Beta");
+    EXPECT_EQ(main.ircWarControl.startWar("Alpha", "Beta", "Ragnar"), "Alpha against Beta");
     EXPECT_TRUE(main.records.warRecording);
     EXPECT_TRUE(main.actWarRecord.checked());
     EXPECT_EQ(main.txtTeamA.text(), "Alpha");
     EXPECT_TRUE(main.ircWarControl.warRunning());
     // A second start changes nothing.
-    EXPECT_EQ(main.ircWarControl.startWar("X", "Y"), "Alpha against Beta");
-    main.ircWarControl.stopWar();
+    EXPECT_EQ(main.ircWarControl.startWar("X", "Y", "Ragnar"), "Alpha against Beta");
+    main.ircWarControl.stopWar("Ragnar");
     EXPECT_FALSE(main.records.warRecording);
-    main.ircWarControl.stopWar(); // stopping no war changes nothing
+    main.ircWarControl.stopWar("Ragnar"); // stopping no war changes nothing
     EXPECT_FALSE(main.records.warRecording);
     // Without names: those of an automatic war.
-    EXPECT_EQ(main.ircWarControl.startWar("", ""), "Vikings against Danes");
+    EXPECT_EQ(main.ircWarControl.startWar("", "", "Ragnar"), "Vikings against Danes");
     // The program's end stops the war it records.
     main.endSession();
     EXPECT_FALSE(main.records.warRecording);

@@ -59,8 +59,8 @@ TEST(DiscordWiring, TheWarsMapsGoToTheArchiveAndToDiscord) {
     m.trayicon.messageShown.connect(
         [&] { tray.push_back(m.trayicon.messageTitle() + ": " + m.trayicon.messageText()); });
     const war::WarNight night = testing_war::nightOf({testing_war::threeMaps()[0]});
-    m.warRecorder.onWarStopped(night);
-    EXPECT_EQ(m.warGraphs.archive().saved().maps.size(), 1u); // archived
+    m.warRecorder.stopped.notify(night, war::WarChange{"you", "by hand"});
+    EXPECT_EQ(m.warExport.archive().saved().maps.size(), 1u); // archived
     ASSERT_EQ(httpOf(w).requests.size(), 1u);                 // and posted
     httpOf(w).answer(404, {}, R"({"message": "Unknown Webhook", "code": 10015})");
     // The user hears of it in the history and the tray, never the token.

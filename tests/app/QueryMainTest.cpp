@@ -577,7 +577,7 @@ TEST(QueryMain, ClosingDuringAWarArchivesTheMapBeingPlayed) {
     EXPECT_TRUE(m.FormCloseQuery());
     EXPECT_FALSE(m.records.warRecording);
     ASSERT_EQ(m.warRecorder.night.maps.size(), 1U);
-    const std::filesystem::path archived = m.warGraphs.archive().warFile();
+    const std::filesystem::path archived = m.warExport.archive().warFile();
     EXPECT_EQ(archived.parent_path(), w.folder.file("wars"));
     EXPECT_NE(fake::readFile(archived.string()).find("CTF-Face"), std::string::npos);
 }

@@ -25,10 +25,12 @@ struct PosterRig : testing_war::WarRig {
 
     PosterRig() {
         poster.wire();
-        war.onMapFinished = [this](const war::WarNight& night, const war::MapResult&) {
+        war.mapFinished.connect([this](const war::WarNight& night, const war::MapResult&) {
             poster.mapFinished(night);
-        };
-        war.onWarStopped = [this](const war::WarNight& night) { poster.warStopped(night); };
+        });
+        war.stopped.connect([this](const war::WarNight& night, const war::WarChange&) {
+            poster.warStopped(night);
+        });
         poster.onNotice = [this](const std::string& line) { notices.push_back(line); };
         useWebhook(kWebhook);
     }
@@ -55,7 +57,7 @@ struct PosterRig : testing_war::WarRig {
 
     // A war of one map with some frags.
     void playAMap(int seconds = 200) {
-        war.actWarRecordExecute();
+        actWarRecord.execute();
         for (int t = 100; t <= seconds; t += 50) {
             reply({{{"Ragnar", 0, t / 10, 40}, {"Viper", 1, t / 20, 60}}, t});
         }
@@ -85,7 +87,7 @@ TEST(WebhookPoster, PostsEachMapAndTheWarsEndWithTheGraph) {
     rig.http().answer(204);
 
     rig.reply({{{"Ragnar", 0, 3, 40}, {"Viper", 1, 1, 60}}, 60, 0, 0, 16, -1, "CTF-Coret"});
-    rig.war.actWarRecordExecute(); // stop: one report of the war's end, not a map's too
+    rig.actWarRecord.execute(); // stop: one report of the war's end, not a map's too
     ASSERT_EQ(rig.sent(), 2u);
     EXPECT_TRUE(rig.content(1).starts_with("War ended: "));
     EXPECT_EQ(rig.payload(1)["embeds"][0]["fields"].size(), 3u); // two teams, two maps
@@ -206,7 +208,7 @@ TEST(WebhookPoster, AGoneWebhookStopsTheReportsAndTellsTheUser) {
         EXPECT_NE(rig.notices[0].find("under Preferences"), std::string::npos) << rig.notices[0];
         // Nothing more goes to it: not at the interval, not at the war's end.
         rig.advance(std::chrono::minutes(30));
-        rig.war.actWarRecordExecute();
+        rig.actWarRecord.execute();
         EXPECT_EQ(rig.sent(), 1u) << status;
         // A new address is used.
         rig.useWebhook("https://discord.com/api/webhooks/4243/other");

@@ -389,10 +389,10 @@ TEST_F(WatchServerTest, EveryReplyOfABigReversedServerCompletes) {
 
     int replies = 0;
     std::int32_t lastPing = -1;
-    window().watch.statusQuery.onUpdateWar = [&] {
+    window().statusQuery.replied.connect([&] {
         ++replies;
         lastPing = window().records.currentServer.ping;
-    };
+    });
     ASSERT_TRUE(waitFor([&] { return replies >= 2; }, 6)) << replies << " replies";
     EXPECT_EQ(timeouts(), 0);
     EXPECT_GT(window().watch.statusQuery.replyText().size(), 16000U);
@@ -428,7 +428,7 @@ TEST_F(WatchServerTest, AServerBehindPortForwardingIsWatchedOnTheUsersPort) {
     const std::string address = "127.0.0.1:" + std::to_string(lab().endpoints()[0].gamePort);
     ASSERT_NO_FATAL_FAILURE(watch(1));
     int replies = 0;
-    window().watch.statusQuery.onUpdateWar = [&] { ++replies; };
+    window().statusQuery.replied.connect([&] { ++replies; });
     ASSERT_TRUE(waitFor([&] { return replies >= 3; }, 8)) << replies << " replies";
     EXPECT_EQ(timeouts(), 0);
     EXPECT_EQ(detail("Address"), address);
@@ -477,11 +477,8 @@ TEST_F(WatchServerTest, RecordsAWarOnALiveMatchAndSavesItsGraphs) {
     window().actWarRecord.execute();
     ASSERT_TRUE(window().records.warRecording);
     int updates = 0;
-    window().watch.statusQuery.onUpdateWar = [&,
-                                              previous = window().watch.statusQuery.onUpdateWar] {
-        previous();
-        ++updates;
-    };
+    // After the war's steps of each reply, which the window connected first.
+    window().statusQuery.replied.connect([&] { ++updates; });
     ASSERT_TRUE(waitFor([&] { return updates >= 4; }, 10)) << updates << " updates";
     const war::WarRecord& record = window().warRecorder.warRecord;
     EXPECT_TRUE(record.active);
@@ -538,7 +535,7 @@ TEST_F(WatchServerTest, RecordsAWarNightOverTwoLevelRestarts) {
     window().actWarRecord.execute();
     ASSERT_GE(night.maps.size(), 3U);
 
-    const war::WarArchive& archive = window().warGraphs.archive();
+    const war::WarArchive& archive = window().warExport.archive();
     const war::WarFromJson back = war::readWarFile(archive.warFile());
     ASSERT_TRUE(back.night.has_value()) << back.error;
     ASSERT_EQ(back.night->maps.size(), night.maps.size());

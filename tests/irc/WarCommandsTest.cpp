@@ -66,15 +66,19 @@ class RecordingWar final : public irc::WarControl {
 public:
     bool running = false;
     Lines calls;
+    Lines askedBy; // the nick of each call
 
     [[nodiscard]] bool warRunning() const override { return running; }
-    std::string startWar(const std::string& a, const std::string& b) override {
+    std::string startWar(const std::string& a, const std::string& b,
+                         const std::string& by) override {
         calls.push_back("start " + a + "/" + b);
+        askedBy.push_back(by);
         running = true;
         return (a.empty() ? "[SK]" : a) + " against " + (b.empty() ? "=DoA=" : b);
     }
-    void stopWar() override {
+    void stopWar(const std::string& by) override {
         calls.push_back("stop");
+        askedBy.push_back(by);
         running = false;
     }
 };
@@ -114,6 +118,7 @@ TEST_F(WarCommands, AnOperatorStartsAndStopsTheWar) {
     EXPECT_EQ(answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!UStart"),
               Lines{"PRIVMSG #main : War started by Ragnar: [SK] against =DoA=."});
     EXPECT_EQ(war.calls, (Lines{"start Vikings/Danes", "stop", "start /"}));
+    EXPECT_EQ(war.askedBy, (Lines{"Ragnar", "Ann", "Ragnar"}));
     EXPECT_EQ(window.queriesCount, 5);
 }
 

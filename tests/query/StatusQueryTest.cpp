@@ -39,7 +39,7 @@ protected:
         slot = rig.addFavourite("My Server", "192.0.2.10", "7777");
         rig.records.watchSource = query::WatchSource::Favourites;
         rig.records.watchSlot = slot;
-        rig.query.onUpdateWar = [this] { ++replies; };
+        rig.query.replied.connect([this] { ++replies; });
     }
 
     // Starts watching and lets the first query go out (QueryInterval 2: on
@@ -231,8 +231,8 @@ TEST_F(StatusQueryTest, ALateReplyForTheServerWatchedBeforeNeverShows) {
         rig.actQueryServer.execute();
         // The user picks another favourite before the answer comes.
         rig.tables.WatchEntry(query::WatchSource::Favourites, next);
-        const std::string echo = "\\echo_replay\\ping_" + std::to_string(3000) + "|" +
-                                 std::to_string(slot);
+        const std::string echo =
+            "\\echo_replay\\ping_" + std::to_string(3000) + "|" + std::to_string(slot);
         rig.receiveFrom(sent.host, sent.port, datagram(1, true, kServerBlock + echo));
         EXPECT_EQ(replies, 0);
         EXPECT_EQ(rig.serverInfos.cell(1, 1), next == other ? "Other" : "Same host");
@@ -282,19 +282,21 @@ TEST_F(StatusQueryTest, AServerBehindPortForwardingIsStillQueriedWhereTheUserSai
     EXPECT_EQ(rig.sentQueries().back().port, 7001);
 }
 
-TEST_F(StatusQueryTest, ACompleteReplyRunsItsStepsInOrder) {
+TEST_F(StatusQueryTest, ACompleteReplyIsParsedShownAndSignalledOnce) {
     std::vector<std::string> steps;
-    rig.query.onCheckLevelRestart = [&] {
-        // The display and the write-back are done by now.
+    rig.query.replied.connect([&] {
+        // The parse is done, and so are the display and the write-back of
+        // the watch, which was wired first.
+        EXPECT_EQ(rig.records.currentServer.hostname.view(), "Test Arena Server");
+        EXPECT_EQ(rig.records.currentServer.address.view(), "192.0.2.10");
         EXPECT_EQ(rig.rooster.cell(1, 1), "Alice");
         EXPECT_EQ(rig.favouritestable.cell(1, rig.favouritestable.displayRow(slot)),
                   "Test Arena Server");
-        steps.emplace_back("restart check");
-    };
-    rig.query.onUpdateWar = [&] { steps.emplace_back("update war"); };
+        steps.emplace_back("replied");
+    });
     startAndSendFirstQuery();
     rig.receive(datagram(1, true));
-    EXPECT_EQ(steps, (std::vector<std::string>{"restart check", "update war"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"replied"}));
     EXPECT_EQ(rig.serverInfos.cell(1, 1), "Test Arena Server");
 }
 
@@ -437,7 +439,8 @@ TEST_F(StatusQueryTest, AReplyTooLargeToHoldCountsAsLost) {
     const std::string filler(2000, 'x');
     const int count = 40; // 80 KB
     for (int number = 1; number <= count; ++number) {
-        rig.receive(datagram(number, number == count, number == 1 ? kServerBlock : "\\f\\" + filler));
+        rig.receive(
+            datagram(number, number == count, number == 1 ? kServerBlock : "\\f\\" + filler));
     }
     EXPECT_EQ(replies, 0);
     EXPECT_LE(rig.query.heldDatagrams(), query::ReplyAssembly::kMaxDatagrams);

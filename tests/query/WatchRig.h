@@ -17,7 +17,8 @@
 namespace testing_query {
 
 // The watch on the fake backend: the records, settings and controls the
-// main window owns, and the watch subsystem wired by its own wire().
+// main window owns, the status query and the watch's controls, each wired
+// by its own wire().
 struct WatchRig {
     static constexpr std::uint16_t kLocalPort = 54321;
 
@@ -37,7 +38,8 @@ struct WatchRig {
     tk::Visibility imgConn;
     tk::Action actQueryServer{"Server", "Query selected", "Query selected server"};
 
-    query::Watch watch{platform, settings, records,
+    query::StatusQuery statusQuery{platform, settings, records};
+    query::Watch watch{platform, settings, records, statusQuery,
                        query::WatchControls{rooster, serverInfos, favouritestable, servertable,
                                             trayicon, progtimer, txtLoss, statusBar, imgConn,
                                             actQueryServer}};
@@ -48,8 +50,10 @@ struct WatchRig {
     tk::Timer& timeout = query.timeout;
 
     WatchRig() {
+        statusQuery.wire();
         watch.wire();
-        watch.applySettings(kLocalPort);
+        statusQuery.applySettings(kLocalPort);
+        watch.applySettings();
     }
 
     // The roster's columns for the player properties switched on, as the

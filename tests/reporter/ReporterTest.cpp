@@ -377,7 +377,7 @@ TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
     testing_war::Reply r;
     r.players = {{"[SK]Ragnar", 0, 3}, {"=DoA=Nox", 1, 2}};
     reply(r);
-    EXPECT_EQ(main->ircWarControl.startWar("Vikings", "Danes"), "Vikings against Danes");
+    EXPECT_EQ(main->ircWarControl.startWar("Vikings", "Danes", "Ragnar"), "Vikings against Danes");
     r.timeSeconds = 200;
     r.players[0].frags = 9;
     reply(r);
@@ -392,7 +392,7 @@ TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
     EXPECT_FALSE(main->records.warRecording);
     EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled());
     EXPECT_TRUE(logged("War stopped: Vikings 1 : 0 Danes"));
-    const auto archive = main->warGraphs.archive().warFile();
+    const auto archive = main->warExport.archive().warFile();
     EXPECT_TRUE(std::filesystem::exists(archive)) << archive;
     // QUIT goes out ahead of the queued greetings, and the server is left to
     // close the connection.

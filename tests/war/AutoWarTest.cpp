@@ -19,8 +19,8 @@ using testing_war::Reply;
 class AutoWarTest : public ::testing::Test {
 protected:
     AutoWarTest() {
-        autoWar.wire();
-        autoWar.onEvent = [this](const std::string& line) { events.push_back(line); };
+        rig.autoWar = &autoWar;
+        autoWar.event.connect([this](const std::string& line) { events.push_back(line); });
         rig.watch.settings.AutoWar = true;
         autoWar.applySettings(rig.watch.settings);
     }
@@ -42,7 +42,7 @@ protected:
     [[nodiscard]] bool recording() const { return rig.watch.records.warRecording; }
 
     testing_war::WarRig rig;
-    war::AutoWar autoWar{rig.war, rig.watch.records, rig.watch.query, rig.teamA, rig.teamB};
+    war::AutoWar autoWar{rig.war, rig.watch.records};
     std::vector<std::string> events;
 };
 
@@ -122,7 +122,7 @@ TEST_F(AutoWarTest, AWarStartedByHandIsNotStoppedAutomatically) {
     rig.reply(match(1, 1, 100));
     rig.teamA.setText("Us");
     rig.teamB.setText("Them");
-    rig.war.actWarRecordExecute();
+    rig.actWarRecord.execute();
     rig.reply(match(1, 1, 200));
     rig.reply(match(1, 1, 10)); // the level ends with too few
     EXPECT_TRUE(recording());
@@ -133,7 +133,7 @@ TEST_F(AutoWarTest, AWarStartedByHandIsNotStoppedAutomatically) {
 TEST_F(AutoWarTest, AWarStoppedByHandWaitsForTheNextLevel) {
     rig.reply(match(2, 2, 100));
     ASSERT_TRUE(recording());
-    rig.war.actWarRecordExecute(); // stopped by hand
+    rig.actWarRecord.execute(); // stopped by hand
     rig.reply(match(2, 2, 110));
     rig.reply(match(2, 2, 120));
     EXPECT_FALSE(recording());

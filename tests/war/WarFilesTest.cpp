@@ -1,7 +1,8 @@
 #include "WarRig.h"
 
 #include "support/TempFolder.h"
-#include "war/WarGraphs.h"
+#include "war/GraphView.h"
+#include "war/WarExport.h"
 #include "war/WarJson.h"
 #include "war/WarReport.h"
 
@@ -23,12 +24,17 @@ struct WarFilesRig : WarRig {
     tk::Action actGraphsSave{"File", "Export graphs", ""};
     tk::Action actCopy{"Edit", "Copy war report", ""};
     tk::Action actCopyMarkdown{"Edit", "Copy as Markdown", ""};
-    war::WarGraphs graphs{
-        watch.platform, watch.settings, war,
-        war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopy, actCopyMarkdown},
-        std::filesystem::path(folder.path()) / "wars"};
+    war::WarExport files{watch.platform, watch.settings, war,
+                         std::filesystem::path(folder.path()) / "wars"};
+    war::GraphView graphs{
+        watch.platform, watch.settings, war, files,
+        war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopy, actCopyMarkdown}};
 
     WarFilesRig() {
+        files.wire();
+        // The desktop shows the problems of the files in a message box.
+        files.problem.connect(
+            [this](const std::string& line) { watch.platform.showMessage(line); });
         graphs.wire();
         std::filesystem::create_directories(web());
         watch.settings.SaveTo = web().string();
@@ -59,16 +65,16 @@ TEST(WarFiles, ANightOfTwoMapsIsArchivedAndReportedOnTheWeb) {
     rig.playTwoMaps();
     EXPECT_TRUE(rig.watch.platform.messages.empty());
 
-    const war::WarFromJson back = war::readWarFile(rig.graphs.archive().warFile());
+    const war::WarFromJson back = war::readWarFile(rig.files.archive().warFile());
     ASSERT_TRUE(back.night.has_value()) << back.error;
     ASSERT_EQ(back.night->maps.size(), 2U);
     EXPECT_EQ(back.night->maps[0].map, "CTF-Face");
     EXPECT_EQ(back.night->maps[0].teamATotal, 9);
     EXPECT_EQ(back.night->maps[1].map, "CTF-Coret");
     EXPECT_EQ(back.night->maps[1].teamBTotal, 6);
-    for (const war::MapResult& m : rig.graphs.archive().saved().maps) {
-        EXPECT_TRUE(std::filesystem::exists(rig.graphs.archive().folder() / m.warGraphFile));
-        EXPECT_TRUE(std::filesystem::exists(rig.graphs.archive().folder() / m.playerGraphFile));
+    for (const war::MapResult& m : rig.files.archive().saved().maps) {
+        EXPECT_TRUE(std::filesystem::exists(rig.files.archive().folder() / m.warGraphFile));
+        EXPECT_TRUE(std::filesystem::exists(rig.files.archive().folder() / m.playerGraphFile));
     }
     const std::string page = fake::readFile(rig.web() / "war.html");
     EXPECT_NE(page.find("CTF-Coret"), std::string::npos);
@@ -83,7 +89,7 @@ TEST(WarFiles, TheArchiveKeepsTheNightWithoutTheWebFolder) {
     WarFilesRig rig;
     rig.playTwoMaps();
     EXPECT_FALSE(std::filesystem::exists(rig.web() / "war.html"));
-    EXPECT_TRUE(std::filesystem::exists(rig.graphs.archive().warFile()));
+    EXPECT_TRUE(std::filesystem::exists(rig.files.archive().warFile()));
 }
 
 TEST(WarFiles, AFolderThatCannotBeWrittenSaysSoAndTheResultStays) {

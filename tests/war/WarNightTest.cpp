@@ -101,11 +101,11 @@ TEST(WarNight, EveryMapOfTheWarIsKeptWithItsResult) {
     WarRig rig;
     std::vector<std::string> finished;
     int stops = 0;
-    rig.war.onMapFinished = [&](const war::WarNight& night, const war::MapResult& map) {
+    rig.war.mapFinished.connect([&](const war::WarNight& night, const war::MapResult& map) {
         EXPECT_EQ(&night.maps.back(), &map);
         finished.push_back(map.map);
-    };
-    rig.war.onWarStopped = [&](const war::WarNight&) { ++stops; };
+    });
+    rig.war.stopped.connect([&](const war::WarNight&, const war::WarChange&) { ++stops; });
     rig.teamA.setText("Alpha");
     rig.teamB.setText("Beta");
     rig.watch.records.currentServer.TimeSeconds = 300;
@@ -184,7 +184,7 @@ TEST(WarNight, TheExportWaitsForTheNewLevelsFirstFrag) {
     rig.watch.settings.SaveStatsInterval = 10;
     rig.war.applySettings(rig.watch.settings);
     int exports = 0;
-    rig.war.onExportGraphs = [&] { ++exports; };
+    rig.war.exportDue.connect([&] { ++exports; });
     rig.actWarRecord.execute();
     rig.reply(at(100, {{"Ann", 0, 0}, {"Cid", 1, 0}}));
     rig.watch.platform.clock.advance(10000);

@@ -4,7 +4,10 @@
 #include "toolkit/Action.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
+#include "war/AutoWar.h"
+#include "war/ReplySteps.h"
 #include "war/War.h"
+#include "war/WarPage.h"
 
 #include <string>
 #include <vector>
@@ -61,8 +64,8 @@ inline std::vector<std::string> replyDatagrams(const Reply& r, int id) {
     return datagrams;
 }
 
-// The war subsystem on the fake backend, beside the watch whose whole
-// replies it folds, both wired by their own wire().
+// The war and its page on the fake backend, beside the watch whose whole
+// replies it folds.
 struct WarRig {
     testing_query::WatchRig watch;
     tk::Timer favouriteTimer{watch.platform, 1500};
@@ -78,25 +81,27 @@ struct WarRig {
     tk::Label score;
     tk::StatusBar statusBar{{{}, {}, {}, {}, {"", 100, tk::StatusBar::Align::Left, true, true}}};
 
-    war::War war{watch.platform,
-                 watch.settings,
-                 watch.records,
-                 watch.query,
-                 favouriteTimer,
-                 war::WarControls{{rplayer, rfrags, rinterpol, rspread, ravgfrags, ravgping},
-                                  {bplayer, bfrags, binterpol, bspread, bavgfrags, bavgping},
-                                  time,
-                                  timeCaption,
-                                  teamA,
-                                  teamB,
-                                  actWarRecord,
-                                  statusBar,
-                                  maps,
-                                  score}};
+    war::War war{watch.platform, watch.settings, watch.records, watch.query};
+    war::WarPage page{war,
+                      war::WarControls{{rplayer, rfrags, rinterpol, rspread, ravgfrags, ravgping},
+                                       {bplayer, bfrags, binterpol, bspread, bavgfrags, bavgping},
+                                       time,
+                                       timeCaption,
+                                       teamA,
+                                       teamB,
+                                       actWarRecord,
+                                       statusBar,
+                                       maps,
+                                       score,
+                                       favouriteTimer}};
     war::WarRecord& record = war.warRecord;
+    // The automatic war whose steps go with the war's, when a test has one.
+    war::AutoWar* autoWar = nullptr;
 
     WarRig() {
-        war.wire();
+        // As the main window wires them: the war's steps of each whole reply.
+        watch.query.replied.connect([this] { war::followReply(war, autoWar); });
+        page.wire();
         war.applySettings(watch.settings);
         watch.addFavourite("War Server", "192.0.2.20", "7777");
         watch.records.watchSource = query::WatchSource::Favourites;

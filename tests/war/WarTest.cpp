@@ -395,6 +395,27 @@ TEST(War, TeamNamesComeFromTheEditsOnlyWhenBothAreFilled) {
     }
 }
 
+// The names reach the war from the boxes and from elsewhere (the IRC
+// commands, the automatic war); either way both sides end up alike.
+TEST(War, TeamNamesSetOnTheWarShowInTheBoxesAndTypedOnesReachTheWar) {
+    WarRig rig;
+    int changes = 0;
+    rig.war.namesChanged.connect([&] { ++changes; });
+    rig.war.setTeamNames("Vikings", "A very long clan name indeed");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(rig.war.teamA(), "Vikings");
+    EXPECT_EQ(rig.war.teamB(), "A very long clan na"); // as much as the record keeps
+    EXPECT_EQ(rig.teamA.text(), "Vikings");
+    EXPECT_EQ(rig.teamB.text(), "A very long clan na");
+    rig.war.setTeamNames("Vikings", "A very long clan name indeed"); // no change
+    EXPECT_EQ(changes, 1);
+
+    rig.teamA.setText("Us");
+    EXPECT_EQ(rig.war.teamA(), "Us");
+    EXPECT_EQ(rig.war.teamB(), "A very long clan na");
+    EXPECT_EQ(changes, 2);
+}
+
 // Without a war the page starts afresh on a new level, and nobody records
 // it: the graphs and reports show no war.
 TEST(War, ALevelRestartWithoutAWarStartsTheFiguresAfresh) {
@@ -443,7 +464,7 @@ TEST(War, StartingAndStoppingAWar) {
         rig.watch.settings.MaxTimeout = 1000; // the server stays watched while silent
         rig.favouriteTimer.setEnabled(true);
         int exports = 0;
-        rig.war.onExportGraphs = [&] { ++exports; };
+        rig.war.exportDue.connect([&] { ++exports; });
         query::ServerEntry& server = rig.watch.records.currentServer;
         server.maptitle = "Facing Worlds";
         server.gametype = "CTFGame";
@@ -507,8 +528,9 @@ TEST(War, EachUpdateRepaintsTheGraphsAndHandsTheRecordOn) {
     WarRig rig;
     int repaints = 0;
     std::vector<std::int64_t> handed;
-    rig.war.onRepaintGraphs = [&] { ++repaints; };
-    rig.war.TakeWarRecord = [&](const war::WarRecord& r) { handed.push_back(r.samplesTaken()); };
+    rig.war.updated.connect([&](const war::WarFigures&) { ++repaints; });
+    rig.war.recordChanged.connect(
+        [&](const war::WarRecord& r) { handed.push_back(r.samplesTaken()); });
     rig.reply({});
     rig.reply({});
     EXPECT_EQ(repaints, 2);

@@ -128,7 +128,7 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown},
                 std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
-      frmPref(platform), ircform(platform), ircReporter(ircform),
+      frmPref(platform), ircBot(platform), ircform(platform, ircBot), ircReporter(ircBot),
       autoWar(warRecorder, records, watch.statusQuery, txtTeamA, txtTeamB),
       ircWarControl(warRecorder, autoWar, records, txtTeamA, txtTeamB),
       discordPoster(platform, settings, records, warRecorder), m_platform(platform),
@@ -288,11 +288,11 @@ void TQueryMain::wireEvents() {
         storeFilter(settings, FilterTable::Favourites, criteria);
     };
     wirePlayers();
-    ircform.setReporter(&ircReporter);
+    ircBot.setReporter(&ircReporter);
     warRecorder.wire();
     warGraphs.wire();
     autoWar.wire();
-    ircform.setWarControl(&ircWarControl);
+    ircBot.setWarControl(&ircWarControl);
     autoWar.onEvent = [this](const std::string& line) { StatusBar.setPanelText(0, line); };
     chkAutoWar.changed.connect([this] { chkAutoWarClick(); });
     wireDiscord();
@@ -305,9 +305,9 @@ void TQueryMain::wireEvents() {
     actHelp.onExecute = [this] { actHelpExecute(); };
     actIRC.onExecute = [this] { actIRCExecute(); };
     warRecorder.TakeWarRecord = [this](const war::WarRecord& record) {
-        ircform.TakeWarRecord(record);
+        ircBot.TakeWarRecord(record);
     };
-    ircform.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
+    ircBot.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
         change(settings);
         if (!saveSettingsFile()) {
             m_platform.showMessage("Error while writing INI-File!!!");

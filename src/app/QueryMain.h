@@ -217,6 +217,7 @@ public:
     TAboutBox aboutBox;
     TfrmPref frmPref;
     TFindDialog findDialog;
+    irc::Bot ircBot; // the IRC bot; the window is its view
     irc::Tircform ircform;
     irc::WarReporter ircReporter;
     war::AutoWar autoWar;

@@ -37,7 +37,7 @@ ReporterService::ReporterService(app::TQueryMain& main, tk::Platform& platform, 
     m_quitWait.onTimer = [this] {
         ++m_quitPolls;
         const int waited = m_quitPolls * kQuitPollMs;
-        const bool ircDone = !m_main.ircform.connection.irc.active() || waited >= kQuitWaitMs;
+        const bool ircDone = !m_main.ircBot.socketOpen() || waited >= kQuitWaitMs;
         const bool postDone = !m_main.discordPoster.http.busy() || waited >= kLastPostWaitMs;
         if (ircDone && postDone) {
             finishStop();
@@ -180,19 +180,15 @@ void ReporterService::connectIrc() {
         log("No IRC server in [IRC]: no IRC reports");
         return;
     }
-    irc::Tircform& irc = m_main.ircform;
-    irc.TakeSettings(s);
-    irc.timeselect.setPosition(s.ReportInterval);
-    irc.reporttimer.setInterval(s.ReportInterval * 1000);
     // Nobody here looks after the channels a kidnapping brings the bot to:
-    // only when the settings allow it.
-    irc.allowNaps.setChecked(s.AllowKidnap);
+    // only when the settings allow it (AllowKidnap).
+    m_main.ircBot.configure(irc::botSettingsOf(s));
     log("IRC: " + s.server.str() + ":" + std::to_string(s.Port) + (s.UseTLS ? " with TLS" : "") +
         ", channel " + s.channel.str() + ", nick " + s.nickname.str() + ", a report every " +
         std::to_string(s.ReportInterval) + " s" +
         (s.SaslAccount.empty() ? std::string() : ", SASL account " + s.SaslAccount.str()) +
         (s.AllowKidnap ? ", kidnapping allowed" : ", no kidnapping"));
-    irc.cmdConnectClick();
+    m_main.ircBot.connect();
 }
 
 void ReporterService::wireLog() {
@@ -290,7 +286,7 @@ void ReporterService::stop(std::function<void()> done) {
     if (m_main.records.warRecording) {
         m_main.warRecorder.actWarRecordExecute();
     }
-    irc::IrcConnection& irc = m_main.ircform.connection;
+    irc::IrcConnection& irc = m_main.ircBot.connection;
     if (!irc.connected()) {
         if (m_main.discordPoster.http.busy()) {
             m_quitPolls = 0; // the war's last report to Discord is under way
@@ -311,7 +307,7 @@ void ReporterService::stop(std::function<void()> done) {
 
 void ReporterService::finishStop() {
     m_quitWait.setEnabled(false);
-    irc::IrcConnection& irc = m_main.ircform.connection;
+    irc::IrcConnection& irc = m_main.ircBot.connection;
     if (m_ircQuiet) {
         log(irc.irc.active() ? "IRC: no goodbye from the server in time; connection closed"
                              : "IRC: goodbye said, connection closed");

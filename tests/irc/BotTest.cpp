@@ -161,6 +161,16 @@ TEST_F(BotAlone, AChangedIntervalTakesEffectWhileConnected) {
     EXPECT_TRUE(bot.reporttimer.enabled());
     EXPECT_EQ(bot.reporttimer.interval(), 120000);
     EXPECT_TRUE(bot.connected()) << "new values wait for the next connect()";
+
+    // connect() on a standing connection starts a new one with the new values.
+    s.port = 7000;
+    bot.configure(s);
+    bot.queriesCount = 3;
+    bot.connect();
+    EXPECT_EQ(driver().opens, 2);
+    EXPECT_EQ(driver().openedPort, 7000);
+    EXPECT_EQ(bot.queriesCount, 0);
+    EXPECT_FALSE(bot.reporttimer.enabled()) << "not connected yet";
 }
 
 TEST_F(BotAlone, LeavingSaysQuitFirstAndLetsTheServerCloseWithoutComingBack) {

@@ -17,11 +17,6 @@ namespace {
 constexpr const char* kRegistryKey =
     "\\SOFTWARE\\Unreal Technology\\Installed Apps\\UnrealTournament";
 
-// The first 16 colours of the player graph; the last is the tooltip colour.
-constexpr tk::Color kPlayerPalette[15] = {0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0x00FF00,
-                                          0x808080, 0x000080, 0x800000, 0x808000, 0x800080,
-                                          0xFF00FF, 0xFFFF00, 0xC0C0C0, 0x008080, 0xFFFFFF};
-
 // The grids whose column widths the settings file keeps, by section.
 struct StoredWidths {
     const char* section;
@@ -115,7 +110,7 @@ void TQueryMain::ApplySettings() {
     // Each subsystem takes what it uses: timers, the master's address, the
     // local ports, the roster's columns, the refresh at start.
     const auto ports = cfg::localUdpPorts(settings.Ports);
-    statusQuery.applySettings(ports[1]);
+    night.applySettings(ports[1]);
     watch.applySettings();
     serverList.applySettings(settings, ports[2]);
     favouriteServers.applySettings(ports[0]);
@@ -128,13 +123,7 @@ void TQueryMain::ApplySettings() {
     } else if (settings.LoadListOnStartup) {
         actOpenServers.execute();
     }
-    warRecorder.applySettings(settings);
-    autoWar.applySettings(settings);
     chkAutoWar.setChecked(settings.AutoWar);
-    discordPoster.applySettings();
-    // The player graph's palette.
-    std::copy(std::begin(kPlayerPalette), std::end(kPlayerPalette), settings.Player.begin());
-    settings.Player[15] = m_platform.systemColor(tk::SystemColor::InfoBackground);
 }
 
 void TQueryMain::LoadNewsPage() {

@@ -55,8 +55,12 @@ void setHeaders(tk::StringGrid& grid, const std::vector<std::string>& headers,
 } // namespace
 
 TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
-    : recordsPtr(std::make_unique<query::ServerRecords>()), records(*recordsPtr),
-      form(mainCaption(), 946, 626),
+    : night(platform,
+            std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
+      settings(night.settings), records(night.records), statusQuery(night.statusQuery),
+      warRecorder(night.war), warExport(night.warExport), autoWar(night.autoWar),
+      ircBot(night.bot), ircReporter(night.reporter), ircWarControl(night.warCommands),
+      discordPoster(night.poster), form(mainCaption(), 946, 626),
       actSearchServ("Search", "Search", "Search a server", im::kSearch),
       actOpenFavorites("File", "Open favorites", "Reloads the favorite list", im::kOpen),
       actSaveFavorites("File", "Save favorites", "Saves the favorites list", im::kSave),
@@ -100,7 +104,6 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       favouritesFilter(
           favouritestable,
           [this](int slot) { return records.entry(query::WatchSource::Favourites, slot); }),
-      statusQuery(platform, settings, records),
       watch(platform, settings, records, statusQuery,
             query::WatchControls{Rooster, ServerInfos, favouritestable, servertable, trayicon,
                                  progtimer, txtLoss, StatusBar, imgConn, actQueryServer}),
@@ -112,7 +115,6 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                                         actAddToFavorites, actOpenFavorites, actSaveFavorites,
                                         actQueryFavourites, actImportINI, actExportINI}),
       buddies(platform, m_settingsFile, trayicon),
-      warRecorder(platform, settings, records, statusQuery),
       warPage(warRecorder, war::WarControls{{lblwar_rplayer, lblwar_rfrags, lblwar_rinterpol,
                                              lblwar_rspread, lblwar_ravgfrags, lblwar_ravgping},
                                             {lblwar_bplayer, lblwar_bfrags, lblwar_binterpol,
@@ -126,15 +128,11 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
                                             gridWarMaps,
                                             lblwar_Score,
                                             favouriteServers.favouriteTimer}),
-      warExport(platform, settings, warRecorder,
-                std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
       graphView(platform, settings, warRecorder, warExport,
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown}),
-      frmPref(platform), ircform(platform), ircReporter(ircform), autoWar(warRecorder, records),
-      ircWarControl(warRecorder, autoWar), discordPoster(platform, settings, records, warRecorder),
-      m_platform(platform), m_settingsFile(std::move(settingsPath)),
-      m_secrets(platform.secretStore()) {
+      frmPref(platform), ircform(platform, ircBot), m_platform(platform),
+      m_settingsFile(std::move(settingsPath)), m_secrets(platform.secretStore()) {
     FavouritesPage.setTabVisible(false);
     aboutBox.contact = std::string(irc::homePageAddress());
     setHeaders(favouritestable, {"", "Server", "Gametype", "Map", "Players", "Ping"},
@@ -291,15 +289,10 @@ void TQueryMain::wireEvents() {
         storeFilter(settings, FilterTable::Favourites, criteria);
     };
     wirePlayers();
-    ircform.setReporter(&ircReporter);
-    // The war's steps of every whole reply, once, in their order.
-    statusQuery.replied.connect([this] { war::followReply(warRecorder, &autoWar); });
+    // The night wired its own parts; the window's views follow them.
     warPage.wire();
-    warExport.wire();
-    warExport.problem.connect([this](const std::string& line) { m_platform.showMessage(line); });
     graphView.wire();
-    ircform.setWarControl(&ircWarControl);
-    autoWar.event.connect([this](const std::string& line) { StatusBar.setPanelText(0, line); });
+    wireNightLog();
     chkAutoWar.changed.connect([this] { chkAutoWarClick(); });
     wireDiscord();
     actQuit.onExecute = [this] { actQuitExecute(); };
@@ -310,9 +303,7 @@ void TQueryMain::wireEvents() {
     actRunUT.onExecute = [this] { actRunUTExecute(); };
     actHelp.onExecute = [this] { actHelpExecute(); };
     actIRC.onExecute = [this] { actIRCExecute(); };
-    warRecorder.recordChanged.connect(
-        [this](const war::WarRecord& record) { ircform.TakeWarRecord(record); });
-    ircform.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
+    ircBot.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
         change(settings);
         if (!saveSettingsFile()) {
             m_platform.showMessage("Error while writing INI-File!!!");
@@ -338,15 +329,32 @@ void TQueryMain::chkAutoWarClick() {
     }
 }
 
+void TQueryMain::wireNightLog() {
+    // The night's log: the IRC window's history shows what the watch, the
+    // war and the automatic war say (the bot's own lines it shows itself),
+    // the automatic war's latest line also stands in the status bar, and
+    // the Discord poster's lines go to the program's log.
+    night.log.connect([this](night::Source source, const std::string& line) {
+        switch (source) {
+        case night::Source::Irc:
+            return;
+        case night::Source::Discord:
+            m_platform.logLine(line);
+            return;
+        case night::Source::AutoWar:
+            StatusBar.setPanelText(0, line);
+            break;
+        case night::Source::Watch:
+        case night::Source::War:
+            break;
+        }
+        ircform.AddHistory(line);
+    });
+    // A file that could not be written is the user's to hear of.
+    warExport.problem.connect([this](const std::string& line) { m_platform.showMessage(line); });
+}
+
 void TQueryMain::wireDiscord() {
-    discordPoster.wire();
-    // The maps and the end of a war go to Discord.
-    warRecorder.mapFinished.connect([this](const war::WarNight& night, const war::MapResult&) {
-        discordPoster.mapFinished(night);
-    });
-    warRecorder.stopped.connect([this](const war::WarNight& night, const war::WarChange&) {
-        discordPoster.warStopped(night);
-    });
     discordPoster.onNotice = [this](const std::string& line) {
         ircform.AddHistory(line.starts_with("Discord") ? line : "Discord: " + line);
         trayicon.showMessage("Discord reports", line);

@@ -2,11 +2,11 @@
 
 #include "app/AboutBox.h"
 #include "app/FindDialog.h"
-#include "app/IrcWarControl.h"
 #include "app/PreferencesDialog.h"
-#include "discord/WebhookPoster.h"
+#include "night/Night.h"
 #include "favourites/Buddies.h"
 #include "favourites/Favourites.h"
+#include "irc/HomePage.h"
 #include "irc/IrcWindow.h"
 #include "irc/WarReporter.h"
 #include "query/Records.h"
@@ -37,7 +37,7 @@
 namespace app {
 
 inline constexpr const char* kApplicationTitle = "Skarvell [4th beta (2nd try)]";
-inline constexpr const char* kVersionText = "Skarvell 0.4b";
+inline constexpr const char* kVersionText = irc::kProductVersion;
 // The pages bundled with the program, by the addresses the news view knows.
 inline constexpr const char* kHelpPage = "skarvell:help";
 inline constexpr const char* kNewsPage = "skarvell:news";
@@ -96,10 +96,19 @@ public:
         return m_settingsFile.path();
     }
 
-    // --- Data -----------------------------------------------------------
-    cfg::SettingsBlock settings;
-    std::unique_ptr<query::ServerRecords> recordsPtr;
+    // --- The night: settings, records, query, war, bot, poster ----------
+    night::Night night;
+    cfg::SettingsBlock& settings;
     query::ServerRecords& records;
+    // --- The night's parts, by the names the window knows them ---------
+    query::StatusQuery& statusQuery;
+    war::War& warRecorder;
+    war::WarExport& warExport;
+    war::AutoWar& autoWar;
+    irc::Bot& ircBot;
+    irc::WarReporter& ircReporter;
+    night::WarCommands& ircWarControl;
+    discord::WebhookPoster& discordPoster;
 
     // --- The main window ------------------------------------------------
     tk::Form form;
@@ -210,26 +219,17 @@ public:
     serverlist::FilterBar serversFilter;
     serverlist::FilterBar favouritesFilter;
 
-    // --- Subsystems and dialogs ---------------------------------------------
-    query::StatusQuery statusQuery;
+    // --- Subsystems, views and dialogs --------------------------------------
     query::Watch watch;
     serverlist::ServerList serverList;
     favourites::Favourites favouriteServers;
     favourites::Buddies buddies;
-    war::War warRecorder;
     war::WarPage warPage;
-    war::WarExport warExport;
     war::GraphView graphView;
     TAboutBox aboutBox;
     TfrmPref frmPref;
     TFindDialog findDialog;
-    irc::Tircform ircform;
-    irc::WarReporter ircReporter;
-    war::AutoWar autoWar;
-    IrcWarControl ircWarControl;
-    // The war reports to Discord: wired in wireEvents beside the archive,
-    // configured in ApplySettings.
-    discord::WebhookPoster discordPoster;
+    irc::Tircform ircform; // the view of the night's bot
 
 private:
     static constexpr int kModePanel = 4;
@@ -237,6 +237,7 @@ private:
     void buildMenus();
     void wireEvents();
     void wireDiscord();
+    void wireNightLog();
     void showMode();
     // Puts the secret settings where they are kept (the keyring, or the
     // settings file made owner-only) before the file is saved.

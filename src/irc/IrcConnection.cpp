@@ -80,6 +80,18 @@ void IrcConnection::quit(std::string_view text) {
     close();
 }
 
+bool IrcConnection::goodbye(std::string_view text) {
+    if (!connected()) {
+        return false;
+    }
+    m_wanted = false;
+    reconnectTimer.setEnabled(false);
+    m_queue.reset();
+    paceTimer.setEnabled(false);
+    return irc.send(cutAtCharacter(cleanText("QUIT :" + std::string(text)), kMaxLineBytes) +
+                    kLineEnd);
+}
+
 bool IrcConnection::send(std::string_view line) {
     if (!connected()) {
         return false;

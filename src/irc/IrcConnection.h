@@ -44,6 +44,10 @@ public:
     void close();
     // Sends QUIT with the text at once, then closes; connects no more.
     void quit(std::string_view text);
+    // Sends QUIT with the text at once, ahead of anything waiting (which is
+    // dropped), and leaves the server to close; connects no more. False when
+    // not connected.
+    bool goodbye(std::string_view text);
 
     // Queues one line (without line end) while connected, paced; otherwise
     // it is dropped. CR, LF and NUL become blanks, and a line too long for

@@ -6,9 +6,9 @@
 
 namespace irc {
 
-// The war reporter inside the IRC window: it keeps its copy of the war
-// record, posts the timed reports and answers the commands the window
-// recognises in received lines. It posts through the window's Say and
+// The war reporter of the IRC bot: it keeps its copy of the war record,
+// posts the timed reports and answers the commands the bot recognises in
+// received lines. It posts through the bot's Say and
 // answers through its AnswerTo (NOTICE to the sender) and AnswerIn (in a
 // channel).
 class Reporter {

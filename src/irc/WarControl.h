@@ -5,7 +5,7 @@
 namespace irc {
 
 // What the IRC commands !ustart and !ustop may do with the war: the main
-// window offers it, the IRC window holds it without knowing the window.
+// window offers it, the IRC bot holds it without knowing the window.
 class WarControl {
 public:
     virtual ~WarControl() = default;

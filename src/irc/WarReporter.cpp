@@ -1,9 +1,9 @@
 #include "irc/WarReporter.h"
 
+#include "irc/Bot.h"
 #include "irc/HomePage.h"
 #include "irc/IrcMessage.h"
 #include "irc/IrcText.h"
-#include "irc/IrcWindow.h"
 
 #include "query/Vocabulary.h"
 #include "war/ReportText.h"
@@ -42,8 +42,7 @@ std::string signedGain(std::int64_t gain) {
 
 } // namespace
 
-WarReporter::WarReporter(Tircform& window)
-    : m_window(window), m_war(std::make_unique<war::WarRecord>()) {}
+WarReporter::WarReporter(Bot& bot) : m_bot(bot), m_war(std::make_unique<war::WarRecord>()) {}
 
 void WarReporter::TakeWarRecord(const war::WarRecord& record) {
     *m_war = record;
@@ -97,26 +96,26 @@ std::vector<std::string> WarReporter::BuildWarReport() {
     lines.push_back(colourStart(kBlue) + second + " players are " + secondList);
 
     m_baseline = Baseline{true, w.serial, w.samplesTaken(), redTotal, blueTotal};
-    m_window.CountReport();
+    m_bot.CountReport();
     return lines;
 }
 
 void WarReporter::reporttimerTimer() {
-    if (!m_window.connected() || !m_war->active) {
+    if (!m_bot.connected() || !m_war->active) {
         return;
     }
     // At a pace slower than the interval, reports would pile up in the send
     // queue and reach the channels ever later. While the previous one still
     // waits this tick is skipped; the baseline stays, so the next report's
     // gains cover the time of the skipped one.
-    if (m_window.reportWaiting()) {
-        m_window.reportHeldBack();
+    if (m_bot.reportWaiting()) {
+        m_bot.reportHeldBack();
         return;
     }
     for (const std::string& line : BuildWarReport()) {
-        m_window.Say(line);
+        m_bot.Say(line);
     }
-    m_window.markReport();
+    m_bot.markReport();
 }
 
 void WarReporter::AnswerNameQuery(const std::string& sender, const std::string& block) {
@@ -129,62 +128,62 @@ void WarReporter::AnswerNameQuery(const std::string& sender, const std::string& 
     const IrcMessage message = parseMessage(block);
     const std::string_view channel = message.param(0);
     if (isValidChannel(channel)) {
-        m_window.AnswerIn(channel, answer);
+        m_bot.AnswerIn(channel, answer);
     } else {
-        m_window.AnswerTo(sender, answer);
+        m_bot.AnswerTo(sender, answer);
     }
-    m_window.AddHistory("Skarvell?");
+    m_bot.addLog("Skarvell?");
 }
 
 void WarReporter::SendHelp(const std::string& sender) {
     std::vector<std::string> lines = {"Here is a list of all commands I understand:", " ",
                                       "!uhelp : Shows the list you are currently reading",
                                       "!uwar  : Shows all information about the current war."};
-    if (m_window.allowNaps.checked()) {
+    if (m_bot.settings().allowKidnap) {
         lines.emplace_back("!unap #channel : Get a clone of me into the channel #channel.");
     }
     lines.emplace_back("More commands will follow soon.");
     lines.emplace_back(" ");
     lines.push_back("You want me? Get me @ " + homePageText() + "!");
-    m_window.AnswerTo(sender, lines);
+    m_bot.AnswerTo(sender, lines);
 }
 
 void WarReporter::ReportWarTo(const std::string& sender) {
-    if (!m_window.connected()) {
+    if (!m_bot.connected()) {
         return;
     }
     if (!m_war->active) {
-        m_window.AnswerTo(sender, {kNoWar});
+        m_bot.AnswerTo(sender, {kNoWar});
         return;
     }
-    m_window.AnswerTo(sender, BuildWarReport());
+    m_bot.AnswerTo(sender, BuildWarReport());
 }
 
 void WarReporter::Kidnap(const std::string& sender, const std::string& block) {
-    if (!m_window.allowNaps.checked()) {
-        m_window.AnswerTo(sender, {"I'm sorry, but kidnapping is disabled."});
+    if (!m_bot.settings().allowKidnap) {
+        m_bot.AnswerTo(sender, {"I'm sorry, but kidnapping is disabled."});
         return;
     }
     // The channel: all that follows the command (in lower case, as the
-    // block is); the window takes it only when it is one valid channel.
+    // block is); the bot takes it only when it is one valid channel.
     const std::string target =
-        commandOf(parseMessage(block).last(), m_window.connection.nick()).argument;
-    switch (m_window.KidnapTo(target)) {
-    case Tircform::Kidnapping::NotAChannel:
-        m_window.AnswerTo(sender, {kNotAChannel});
+        commandOf(parseMessage(block).last(), m_bot.connection.nick()).argument;
+    switch (m_bot.KidnapTo(target)) {
+    case Bot::Kidnapping::NotAChannel:
+        m_bot.AnswerTo(sender, {kNotAChannel});
         return;
-    case Tircform::Kidnapping::AlreadyThere:
-        m_window.AnswerTo(sender, {"I'm in " + target + " already."});
+    case Bot::Kidnapping::AlreadyThere:
+        m_bot.AnswerTo(sender, {"I'm in " + target + " already."});
         return;
-    case Tircform::Kidnapping::TooMany:
-        m_window.AnswerTo(sender, {"Sorry, I'm in " + std::to_string(Tircform::kMaxKidnaps) +
-                                   " extra channels already: no more kidnapping."});
+    case Bot::Kidnapping::TooMany:
+        m_bot.AnswerTo(sender, {"Sorry, I'm in " + std::to_string(Bot::kMaxKidnaps) +
+                                " extra channels already: no more kidnapping."});
         return;
-    case Tircform::Kidnapping::Joined:
+    case Bot::Kidnapping::Joined:
         break;
     }
-    m_window.AnswerTo(sender, {"You kidnapped me to:", target});
-    m_window.AnswerIn(target, {kGreeting, sender + " kidnapped me to this channel.", kHelpHint});
+    m_bot.AnswerTo(sender, {"You kidnapped me to:", target});
+    m_bot.AnswerIn(target, {kGreeting, sender + " kidnapped me to this channel.", kHelpHint});
 }
 
 void WarReporter::SendPlayerDetails(const std::string& sender) {
@@ -195,7 +194,7 @@ void WarReporter::SendPlayerDetails(const std::string& sender) {
                             std::to_string(player.samples.latest().frags) + " frags");
         }
     }
-    m_window.AnswerTo(sender, lines);
+    m_bot.AnswerTo(sender, lines);
 }
 
 } // namespace irc

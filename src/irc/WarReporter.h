@@ -11,15 +11,15 @@
 
 namespace irc {
 
-class Tircform;
+class Bot;
 
-// The war reporter of the IRC window: keeps its copy of the war record,
+// The war reporter of the IRC bot: keeps its copy of the war record,
 // builds the four-line war report, posts it at every tick of the report
 // timer (unless the previous one still waits to be sent) and answers the
-// commands, through the window's Say, AnswerTo and AnswerIn.
+// commands, through the bot's Say, AnswerTo and AnswerIn.
 class WarReporter final : public Reporter {
 public:
-    explicit WarReporter(Tircform& window);
+    explicit WarReporter(Bot& bot);
 
     void TakeWarRecord(const war::WarRecord& record) override;
     void reporttimerTimer() override;
@@ -50,7 +50,7 @@ private:
     [[nodiscard]] std::int64_t gain(const war::SampleSeries& series,
                                     std::int64_t baselineTotal) const;
 
-    Tircform& m_window;
+    Bot& m_bot;
     std::unique_ptr<war::WarRecord> m_war; // large: kept off the stack
     Baseline m_baseline;
 };

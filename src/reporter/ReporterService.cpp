@@ -37,7 +37,7 @@ ReporterService::ReporterService(app::TQueryMain& main, tk::Platform& platform, 
     m_quitWait.onTimer = [this] {
         ++m_quitPolls;
         const int waited = m_quitPolls * kQuitPollMs;
-        const bool ircDone = !m_main.ircform.connection.irc.active() || waited >= kQuitWaitMs;
+        const bool ircDone = !m_main.ircBot.socketOpen() || waited >= kQuitWaitMs;
         const bool postDone = !m_main.discordPoster.http.busy() || waited >= kLastPostWaitMs;
         if (ircDone && postDone) {
             finishStop();
@@ -71,7 +71,7 @@ std::string ReporterService::start(const ReporterOptions& options) {
     wireLog();
     log("Settings " + std::filesystem::absolute(options.config, ec).string() +
         "; the war archive is in " +
-        std::filesystem::absolute(m_main.warExport.archive().folder(), ec).string());
+        std::filesystem::absolute(m_main.warGraphs.archive().folder(), ec).string());
     watchServer();
     if (!m_once) {
         connectIrc();
@@ -180,19 +180,15 @@ void ReporterService::connectIrc() {
         log("No IRC server in [IRC]: no IRC reports");
         return;
     }
-    irc::Tircform& irc = m_main.ircform;
-    irc.TakeSettings(s);
-    irc.timeselect.setPosition(s.ReportInterval);
-    irc.reporttimer.setInterval(s.ReportInterval * 1000);
     // Nobody here looks after the channels a kidnapping brings the bot to:
-    // only when the settings allow it.
-    irc.allowNaps.setChecked(s.AllowKidnap);
+    // only when the settings allow it (AllowKidnap).
+    m_main.ircBot.configure(irc::botSettingsOf(s));
     log("IRC: " + s.server.str() + ":" + std::to_string(s.Port) + (s.UseTLS ? " with TLS" : "") +
         ", channel " + s.channel.str() + ", nick " + s.nickname.str() + ", a report every " +
         std::to_string(s.ReportInterval) + " s" +
         (s.SaslAccount.empty() ? std::string() : ", SASL account " + s.SaslAccount.str()) +
         (s.AllowKidnap ? ", kidnapping allowed" : ", no kidnapping"));
-    irc.cmdConnectClick();
+    m_main.ircBot.connect();
 }
 
 void ReporterService::wireLog() {
@@ -208,19 +204,38 @@ void ReporterService::wireLog() {
         }
     });
     war::War& war = m_main.warRecorder;
-    war.mapFinished.connect([this](const war::WarNight&, const war::MapResult& map) {
+    auto mapFinished = war.onMapFinished;
+    war.onMapFinished = [this, mapFinished](const war::WarNight& night, const war::MapResult& map) {
+        if (mapFinished) {
+            mapFinished(night, map);
+        }
         log("Map finished: " + map.map + ": " + map.teamAName + " " +
             std::to_string(map.teamATotal) + " : " + std::to_string(map.teamBTotal) + " " +
             map.teamBName + "; archived");
-    });
-    war.stopped.connect([this](const war::WarNight& night, const war::WarChange&) {
+    };
+    auto warStopped = war.onWarStopped;
+    war.onWarStopped = [this, warStopped](const war::WarNight& night) {
+        if (warStopped) {
+            warStopped(night);
+        }
         log("War stopped: " + night.scoreText() + " in " + std::to_string(night.maps.size()) +
-            " maps; archive " + m_main.warExport.archive().warFile().string());
-    });
-    m_main.autoWar.event.connect([this](const std::string& line) { log(line); });
-    // After the war's steps of the reply, which the main window connected
-    // first: the --once report reads the record they handed over.
-    m_main.statusQuery.replied.connect([this] { replied(); });
+            " maps; archive " + m_main.warGraphs.archive().warFile().string());
+    };
+    auto autoEvent = m_main.autoWar.onEvent;
+    m_main.autoWar.onEvent = [this, autoEvent](const std::string& line) {
+        if (autoEvent) {
+            autoEvent(line);
+        }
+        log(line);
+    };
+    query::StatusQuery& query = m_main.watch.statusQuery;
+    auto updated = query.onUpdateWar;
+    query.onUpdateWar = [this, updated] {
+        if (updated) {
+            updated();
+        }
+        replied();
+    };
     m_main.actQueryServer.changed.connect([this] {
         if (m_stopping || m_main.actQueryServer.checked() ||
             m_main.watch.statusQuery.qrytimer.enabled()) {
@@ -268,8 +283,10 @@ void ReporterService::stop(std::function<void()> done) {
         m_main.actQueryServer.execute();
     }
     // The war first: archived, its graphs and war.html written a last time.
-    m_main.warRecorder.stopWar({"skarvell-reporter", "stopping"});
-    irc::IrcConnection& irc = m_main.ircform.connection;
+    if (m_main.records.warRecording) {
+        m_main.warRecorder.actWarRecordExecute();
+    }
+    irc::IrcConnection& irc = m_main.ircBot.connection;
     if (!irc.connected()) {
         if (m_main.discordPoster.http.busy()) {
             m_quitPolls = 0; // the war's last report to Discord is under way
@@ -290,7 +307,7 @@ void ReporterService::stop(std::function<void()> done) {
 
 void ReporterService::finishStop() {
     m_quitWait.setEnabled(false);
-    irc::IrcConnection& irc = m_main.ircform.connection;
+    irc::IrcConnection& irc = m_main.ircBot.connection;
     if (m_ircQuiet) {
         log(irc.irc.active() ? "IRC: no goodbye from the server in time; connection closed"
                              : "IRC: goodbye said, connection closed");

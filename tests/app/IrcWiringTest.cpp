@@ -35,7 +35,7 @@ TEST(IrcWiring, IrcReportingTakesTheSettingsAndTheWarThenShowsTheWindow) {
               "nickname=Reporter\r\nUseTLS=1\r\n");
     app::TQueryMain& main = w.start();
     CountingReporter reporter;
-    main.ircform.setReporter(&reporter);
+    main.ircBot.setReporter(&reporter);
     std::vector<std::string> order;
     main.ircform.form.showRequested.connect([&] { order.push_back("show"); });
     main.ircform.txtIRCHost.changed.connect([&] { order.push_back("settings"); });
@@ -129,8 +129,8 @@ TEST(IrcWiring, ThePasswordGoesWithoutTlsOnlyWhenThePreferencesSaySo) {
     auto connectAndTakeSent = [&] {
         main.actIRC.execute();
         main.ircform.cmdConnectClick();
-        main.ircform.connection.irc.notifyConnected();
-        auto& driver = *w.platform.tcp.at(&main.ircform.connection.irc);
+        main.ircBot.connection.irc.notifyConnected();
+        auto& driver = *w.platform.tcp.at(&main.ircBot.connection.irc);
         const std::string sent = driver.sent;
         driver.sent.clear();
         main.ircform.cmdConnectClick(); // off again
@@ -192,8 +192,8 @@ TEST(IrcWiring, ClosingTheProgramSaysGoodbyeOnIrc) {
     app::TQueryMain& main = w.start();
     main.actIRC.execute();
     main.ircform.cmdConnectClick();
-    main.ircform.connection.irc.notifyConnected();
-    auto& driver = *w.platform.tcp.at(&main.ircform.connection.irc);
+    main.ircBot.connection.irc.notifyConnected();
+    auto& driver = *w.platform.tcp.at(&main.ircBot.connection.irc);
     driver.sent.clear();
     EXPECT_TRUE(main.FormCloseQuery());
     EXPECT_EQ(driver.sent, "QUIT :" + irc::farewellText() + "\n");

@@ -87,8 +87,8 @@ std::string inEmbed(const std::string& shown) {
 
 class NameRuleTest : public ircrig::IrcRig {
 protected:
-    NameRuleTest() { window.setReporter(&bot); }
-    irc::WarReporter bot{window};
+    NameRuleTest() { bot.setReporter(&warReporter); }
+    irc::WarReporter warReporter{bot};
 };
 
 TEST_F(NameRuleTest, ANameIsKeptOnACharacterAndShownAlikeEverywhere) {
@@ -116,7 +116,7 @@ TEST_F(NameRuleTest, ANameIsKeptOnACharacterAndShownAlikeEverywhere) {
         // The IRC report.
         window.TakeWarRecord(*record);
         std::string irc;
-        for (const std::string& line : bot.BuildWarReport()) {
+        for (const std::string& line : warReporter.BuildWarReport()) {
             irc += line + "\n";
         }
         EXPECT_NE(irc.find(n.shown + " "), std::string::npos) << irc;

@@ -110,7 +110,7 @@ public:
         return out;
     }
 
-    fake::FakeTcpDriver& ircDriver() { return *w.platform.tcp.at(&main->ircform.connection.irc); }
+    fake::FakeTcpDriver& ircDriver() { return *w.platform.tcp.at(&main->ircBot.connection.irc); }
 
     testing_app::MainWindow w;
     app::TQueryMain* main = nullptr;
@@ -121,7 +121,7 @@ private:
         main->actIRC.execute();
         main->ircform.timeselect.setPosition(kReportSeconds);
         main->ircform.cmdConnectClick();
-        tk::TcpClientSocket& socket = main->ircform.connection.irc;
+        tk::TcpClientSocket& socket = main->ircBot.connection.irc;
         socket.notifyLookup();
         socket.notifyConnecting();
         socket.notifyConnected();

@@ -30,10 +30,10 @@ constexpr const char* kGreeting = " Hi! I'm reporting a war to this channel.";
 constexpr const char* kHelpHint = " Type '!UHelp' to get a list of available commands.";
 
 // Stands in for the war reporter: answers each command with lines of its
-// own through the window, as the reporter does.
+// own through the bot, as the reporter does.
 class AnsweringReporter final : public irc::Reporter {
 public:
-    irc::Tircform* window = nullptr;
+    irc::Bot* bot = nullptr;
     Lines calls;
 
     void TakeWarRecord(const war::WarRecord&) override {}
@@ -44,18 +44,18 @@ public:
     void SendHelp(const std::string& sender) override {
         calls.push_back("help " + sender);
         for (int i = 1; i <= 8; ++i) {
-            window->SayTo(sender, "help line " + std::to_string(i));
+            bot->SayTo(sender, "help line " + std::to_string(i));
         }
     }
     void ReportWarTo(const std::string& sender) override {
         calls.push_back("war " + sender);
-        window->SayTo(sender, "no war");
+        bot->SayTo(sender, "no war");
     }
     void Kidnap(const std::string& sender, const std::string& block) override {
         calls.push_back("nap " + sender);
         const std::string target = block.substr(block.find("!unap ") + 6);
-        if (!window->JoinExtraChannel(target)) {
-            window->SayTo(sender, "This is not a valid channel");
+        if (!bot->JoinExtraChannel(target)) {
+            bot->SayTo(sender, "This is not a valid channel");
         }
     }
     void SendPlayerDetails(const std::string& sender) override {
@@ -67,17 +67,18 @@ class IrcBot : public ::testing::Test {
 protected:
     void SetUp() override {
         m_platform = std::make_unique<gui::QtPlatform>(QStringLiteral("Skarvell test"));
-        bot = std::make_unique<irc::Tircform>(*m_platform);
-        reporter.window = bot.get();
+        bot = std::make_unique<irc::Bot>(*m_platform);
+        window = std::make_unique<irc::Tircform>(*m_platform, *bot);
+        reporter.bot = bot.get();
         bot->setReporter(&reporter);
     }
     void TearDown() override {
         if (HasFailure()) {
-            for (const std::string& line : bot->IRCHistory.lines()) {
+            for (const std::string& line : window->IRCHistory.lines()) {
                 std::cerr << "history: " << line << "\n";
             }
         }
-        bot->FormCloseQuery();
+        window->FormCloseQuery();
     }
 
     void configure(quint16 port, bool tls = false) {
@@ -87,14 +88,14 @@ protected:
         s.channel = "#clan";
         s.nickname = "SkarBot";
         s.UseTLS = tls;
-        bot->TakeSettings(s);
+        window->TakeSettings(s);
     }
-    [[nodiscard]] std::string state() const { return bot->statusbar.panel(3).text; }
+    [[nodiscard]] std::string state() const { return window->statusbar.panel(3).text; }
     bool waitRegistered(int ms) {
         return QTest::qWaitFor([&] { return bot->connection.registered(); }, ms);
     }
     [[nodiscard]] bool historyHas(const std::string& text) const {
-        for (const std::string& line : bot->IRCHistory.lines()) {
+        for (const std::string& line : window->IRCHistory.lines()) {
             if (line.find(text) != std::string::npos) {
                 return true;
             }
@@ -103,7 +104,8 @@ protected:
     }
 
     std::unique_ptr<gui::QtPlatform> m_platform;
-    std::unique_ptr<irc::Tircform> bot;
+    std::unique_ptr<irc::Bot> bot;
+    std::unique_ptr<irc::Tircform> window; // goes before the bot
     AnsweringReporter reporter;
 };
 
@@ -117,7 +119,7 @@ TEST_F(IrcBot, OnNgircdItJoinsGreetsAnswersAndOutlivesTheServersPings) {
     ASSERT_TRUE(other.connectTo(port, "#extra"));
 
     configure(port);
-    bot->cmdConnectClick();
+    window->cmdConnectClick();
     ASSERT_TRUE(waitRegistered(15000)) << state();
     EXPECT_EQ(state(), "connected");
     ASSERT_TRUE(
@@ -138,7 +140,7 @@ TEST_F(IrcBot, OnNgircdItJoinsGreetsAnswersAndOutlivesTheServersPings) {
     // answer per 10 s to each user).
     other.say("SkarBot", "!unap #extra");
     ASSERT_TRUE(other.peer().waitFor(":SkarBot!", 20000));
-    EXPECT_EQ(bot->nappings.items(), Lines{"#extra"});
+    EXPECT_EQ(window->nappings.items(), Lines{"#extra"});
 
     // Quiet for longer than the server's ping time: its PINGs are answered.
     QTest::qWait(14000);
@@ -155,7 +157,7 @@ TEST_F(IrcBot, AfterTheServerIsRestartedItComesBackAndJoinsAgain) {
     auto server = std::make_unique<Ngircd>();
     ASSERT_TRUE(server->start(port, 60));
     configure(port);
-    bot->cmdConnectClick();
+    window->cmdConnectClick();
     ASSERT_TRUE(waitRegistered(15000)) << state();
     ASSERT_TRUE(bot->JoinExtraChannel("#extra"));
 
@@ -189,16 +191,16 @@ TEST_F(IrcBot, OverTlsACertificateOfItsOwnIsRefusedUntilTheUserAcceptsIt) {
     ASSERT_TRUE(watcher.connectTo(port, "#clan"));
 
     configure(tlsPort, true);
-    bot->cmdConnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bot->chkAcceptCertificate.enabled(); }, 15000))
+    window->cmdConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->chkAcceptCertificate.enabled(); }, 15000))
         << state();
     EXPECT_EQ(state().rfind("offline: ", 0), 0U);
     EXPECT_NE(state().find("self"), std::string::npos) << state(); // self-signed
-    EXPECT_EQ(bot->lblCertificate.caption(), "Certificate " + certificate.fingerprint);
+    EXPECT_EQ(window->lblCertificate.caption(), "Certificate " + certificate.fingerprint);
     EXPECT_FALSE(bot->connection.active()) << "no attempts with a refused certificate";
 
-    bot->chkAcceptCertificate.setChecked(true);
-    bot->cmdConnectClick();
+    window->chkAcceptCertificate.setChecked(true);
+    window->cmdConnectClick();
     ASSERT_TRUE(waitRegistered(15000)) << state();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return watcher.messages("SkarBot", "#clan").size() >= 2; }, 15000));
@@ -208,7 +210,7 @@ TEST_F(IrcBot, OverTlsACertificateOfItsOwnIsRefusedUntilTheUserAcceptsIt) {
 TEST_F(IrcBot, OnAnIrcuServerItPassesTheCookieAndIsNeverDroppedForFlood) {
     irctest::IrcuLikeServer server(25);
     configure(server.port());
-    bot->cmdConnectClick();
+    window->cmdConnectClick();
     ASSERT_TRUE(waitRegistered(15000)) << state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.parsed.size() >= 4; }, 10000));
     EXPECT_EQ(
@@ -291,8 +293,8 @@ TEST_F(IrcBot, SaslPlainAgainstAScriptedPeerAndOnWithoutItWhenItFails) {
         s.SaslAccount = "clan";
         s.SaslPassword = succeed ? "secret" : "wrong";
         s.SaslWithoutTls = c.allowed;
-        bot->TakeSettings(s);
-        bot->cmdConnectClick();
+        window->TakeSettings(s);
+        window->cmdConnectClick();
         ASSERT_TRUE(waitRegistered(15000)) << state();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -305,12 +307,12 @@ TEST_F(IrcBot, SaslPlainAgainstAScriptedPeerAndOnWithoutItWhenItFails) {
             for (const std::string& line : received) {
                 EXPECT_NE(line.rfind("AUTHENTICATE", 0), 0U) << line;
             }
-            bot->cmdConnectClick();
+            window->cmdConnectClick();
             continue;
         }
         EXPECT_EQ(received.front(), "CAP LS 302");
         EXPECT_TRUE(historyHas(succeed ? "SASL login as clan succeeded" : "SASL login failed"));
-        bot->cmdConnectClick(); // off again
+        window->cmdConnectClick(); // off again
     }
 }
 

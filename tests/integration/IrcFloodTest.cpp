@@ -31,14 +31,15 @@ TEST(IrcFlood, TwentyPlayerRequestsNeitherDelayNorCutAReport) {
 
     irctest::LabWar war;
     ASSERT_TRUE(war.start(ircPort));
-    irc::Tircform& bot = war.main->ircform;
+    irc::Tircform& window = war.main->ircform;
+    irc::Bot& bot = window.bot;
     war.main->actIRC.execute();
-    bot.cmdConnectClick();
+    window.cmdConnectClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bot.connection.registered(); }, 15000))
-        << bot.statusbar.panel(3).text;
+        << window.statusbar.panel(3).text;
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return watcher.messages("SkarBot", "#clan").size() >= 2; }, 15000));
-    bot.timeselect.setPosition(20);
+    window.timeselect.setPosition(20);
 
     // Twenty requests, one every 2 s, in the channel and in private.
     int sent = 0;
@@ -118,12 +119,12 @@ TEST(IrcFlood, TwentyPlayerRequestsNeitherDelayNorCutAReport) {
     EXPECT_TRUE(flooder.messages("SkarBot", "Flooder").empty());
     EXPECT_EQ(bot.queriesCount, 1);
     bool told = false;
-    for (const std::string& line : bot.IRCHistory.lines()) {
+    for (const std::string& line : window.IRCHistory.lines()) {
         told = told || line.find("Ignored !uplayer from Flooder") != std::string::npos;
     }
     EXPECT_TRUE(told);
     EXPECT_TRUE(bot.connection.registered());
-    bot.FormCloseQuery();
+    window.FormCloseQuery();
 }
 
 } // namespace

@@ -45,13 +45,14 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
     app::TQueryMain* main = war.main.get();
 
     // IRC Reporting: connect, then report every 10 s.
-    irc::Tircform& bot = main->ircform;
+    irc::Tircform& window = main->ircform;
+    irc::Bot& bot = window.bot;
     main->actIRC.execute();
-    bot.cmdConnectClick();
+    window.cmdConnectClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bot.connection.registered(); }, 15000))
-        << bot.statusbar.panel(3).text;
-    bot.timeselect.setPosition(10);
-    EXPECT_EQ(bot.statusbar.panel(1).text, "10 sec");
+        << window.statusbar.panel(3).text;
+    window.timeselect.setPosition(10);
+    EXPECT_EQ(window.statusbar.panel(1).text, "10 sec");
 
     // Greetings (2), then a report of four lines.
     ASSERT_TRUE(
@@ -76,7 +77,7 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
         << report[5];
     EXPECT_GE(bot.reportsCount, 1);
     // Slower from now on, so the answers below are not held up behind reports.
-    bot.timeselect.setPosition(500);
+    window.timeselect.setPosition(500);
 
     // The commands, from clients in other channels and from the channel. The
     // answers to one user are NOTICEs; the name query asked in a channel is
@@ -124,7 +125,7 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
         asker.messages("SkarBot", "#extra"),
         (Lines{" Hi! I'm reporting a war to this channel.", " Asker kidnapped me to this channel.",
                " Type '!UHelp' to get a list of available commands."}));
-    EXPECT_EQ(bot.nappings.items(), Lines{"#extra"});
+    EXPECT_EQ(window.nappings.items(), Lines{"#extra"});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const Lines in = watcher.messages("SkarBot", "#clan");
@@ -143,7 +144,7 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
     }
     EXPECT_TRUE(bot.connection.registered());
     EXPECT_EQ(bot.queriesCount, 4);
-    bot.FormCloseQuery();
+    window.FormCloseQuery();
 }
 
 } // namespace

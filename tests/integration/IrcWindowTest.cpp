@@ -66,7 +66,7 @@ TEST_F(IrcWindowTest, IrcReportingShowsItOnTopWithTheSettingsAndClosingHidesIt) 
     // The report interval follows the slider.
     childNamed<QSlider>(*m_window, "timeselect")->setValue(120);
     EXPECT_EQ(childNamed<QLabel>(*m_window, "StatusPanel1")->text(), QStringLiteral("120 sec"));
-    EXPECT_EQ(m_main->ircform.reporttimer.interval(), 120000);
+    EXPECT_EQ(m_main->ircBot.reporttimer.interval(), 120000);
 
     // An empty host is refused in the history pane and the state panel.
     dialogtest::typeInto(childNamed<QLineEdit>(*m_window, "txtIRCHost"), QStringLiteral(" "));

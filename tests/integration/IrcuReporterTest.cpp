@@ -38,8 +38,8 @@ std::size_t reportsIn(const Lines& lines) {
     return count;
 }
 
-bool historyHas(const irc::Tircform& bot, const std::string& text) {
-    for (const std::string& line : bot.IRCHistory.lines()) {
+bool historyHas(const irc::Tircform& window, const std::string& text) {
+    for (const std::string& line : window.IRCHistory.lines()) {
         if (line.find(text) != std::string::npos) {
             return true;
         }
@@ -60,12 +60,13 @@ TEST(IrcuReporter, OnARealIrcuItRegistersReportsForAMinuteAndComesBackAfterARest
 
     irctest::LabWar war;
     ASSERT_TRUE(war.start(ircPort));
-    irc::Tircform& bot = war.main->ircform;
+    irc::Tircform& window = war.main->ircform;
+    irc::Bot& bot = window.bot;
     war.main->actIRC.execute();
-    bot.cmdConnectClick();
+    window.cmdConnectClick();
     // ircu welcomes only after the PONG to its cookie.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bot.connection.registered(); }, 20000))
-        << bot.statusbar.panel(3).text << "\n"
+        << window.statusbar.panel(3).text << "\n"
         << server.output().toStdString();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return watcher->messages("SkarBot", "#clan").size() >= 2; }, 20000));
@@ -102,34 +103,35 @@ TEST(IrcuReporter, OnARealIrcuItRegistersReportsForAMinuteAndComesBackAfterARest
 
     // A report every 10 s for 75 s. The bot stays registered throughout: no
     // "Excess Flood", no ping timeout.
-    bot.timeselect.setPosition(10);
+    window.timeselect.setPosition(10);
     bool droppedOnce = false;
     for (int second = 0; second < 75; ++second) {
         QTest::qWait(1000);
         droppedOnce = droppedOnce || !bot.connection.registered();
     }
-    EXPECT_FALSE(droppedOnce) << bot.statusbar.panel(3).text;
-    EXPECT_FALSE(historyHas(bot, "Excess Flood"));
+    EXPECT_FALSE(droppedOnce) << window.statusbar.panel(3).text;
+    EXPECT_FALSE(historyHas(window, "Excess Flood"));
     const Lines clan = watcher->messages("SkarBot", "#clan");
     EXPECT_GE(reportsIn(clan), 4U) << clan.size() << " lines in #clan";
     EXPECT_GE(bot.reportsCount, 6);
 
     // The server restarts: the bot comes back, registers through a new
     // cookie and joins again.
-    bot.timeselect.setPosition(500);
+    window.timeselect.setPosition(500);
     server.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bot.connection.connected(); }, 10000));
-    EXPECT_EQ(bot.statusbar.panel(3).text.rfind("offline: ", 0), 0U) << bot.statusbar.panel(3).text;
+    EXPECT_EQ(window.statusbar.panel(3).text.rfind("offline: ", 0), 0U)
+        << window.statusbar.panel(3).text;
     ASSERT_TRUE(server.start(ircPort, 30));
     watcher = std::make_unique<Watcher>("Watcher");
     ASSERT_TRUE(watcher->connectTo(ircPort, "#clan"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return watcher->messages("SkarBot", "#clan").size() >= 2; }, 60000))
-        << bot.statusbar.panel(3).text;
+        << window.statusbar.panel(3).text;
     EXPECT_EQ(watcher->messages("SkarBot", "#clan")[0],
               " Hi! I'm reporting a war to this channel.");
     EXPECT_TRUE(bot.connection.registered());
-    bot.FormCloseQuery();
+    window.FormCloseQuery();
 }
 
 } // namespace

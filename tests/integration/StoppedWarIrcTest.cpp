@@ -77,12 +77,13 @@ TEST(StoppedWarIrc, AfterUstopNoReportFollowsAndUwarSaysThereIsNoWar) {
     ASSERT_TRUE(war.start(ircPort));
     app::TQueryMain* main = war.main.get();
     main->settings.Operators = "Boss!*@*";
-    irc::Tircform& bot = main->ircform;
+    irc::Tircform& window = main->ircform;
+    irc::Bot& bot = window.bot;
     main->actIRC.execute();
-    bot.cmdConnectClick();
+    window.cmdConnectClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bot.connection.registered(); }, 15000))
-        << bot.statusbar.panel(3).text;
-    bot.timeselect.setPosition(kReportSeconds);
+        << window.statusbar.panel(3).text;
+    window.timeselect.setPosition(kReportSeconds);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return reportsFrom(textsTo(watcher, "SkarBot", "#clan"), 0) >= 1; }, 60000))
         << "the running war is reported";
@@ -126,7 +127,7 @@ TEST(StoppedWarIrc, AfterUstopNoReportFollowsAndUwarSaysThereIsNoWar) {
         (3 * kReportSeconds + 15) * 1000))
         << "the new war is not reported";
     EXPECT_TRUE(main->records.warRecording);
-    bot.FormCloseQuery();
+    window.FormCloseQuery();
 }
 
 } // namespace

@@ -19,20 +19,20 @@ class Connection : public IrcRig {};
 
 TEST_F(Connection, AReportToThreeChannelsAndAHelpArriveWholeInOrderAtTheirPace) {
     connectAndRegister();
-    ASSERT_TRUE(window.JoinExtraChannel("#b"));
-    ASSERT_TRUE(window.JoinExtraChannel("#c"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#b"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#c"));
     platform.clock.advance(60000);
     takeSent();
     Lines expected;
     for (int line = 1; line <= 4; ++line) {
-        window.Say("report line " + std::to_string(line));
+        bot.Say("report line " + std::to_string(line));
         for (const char* channel : {"#main", "#b", "#c"}) {
             expected.push_back(std::string("PRIVMSG ") + channel + " : report line " +
                                std::to_string(line));
         }
     }
     for (int line = 1; line <= 8; ++line) {
-        window.SayTo("Bob", "help line " + std::to_string(line));
+        bot.SayTo("Bob", "help line " + std::to_string(line));
         expected.push_back("PRIVMSG Bob : help line " + std::to_string(line));
     }
     // Four at once, then one every 2 s and a bit: never a burst again.
@@ -51,12 +51,12 @@ TEST_F(Connection, AReportToThreeChannelsAndAHelpArriveWholeInOrderAtTheirPace) 
 
 TEST_F(Connection, ALostConnectionIsTriedAgainWithGrowingPauses) {
     connectAndRegister();
-    ASSERT_TRUE(window.JoinExtraChannel("#clan"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#clan"));
     takeSent();
     receive("ERROR :Closing Link: Bot (Excess Flood)\r\n");
     socket().notifyDisconnected();
     EXPECT_EQ(panel(3), "offline: Closing Link: Bot (Excess Flood)");
-    EXPECT_FALSE(window.reporttimer.enabled());
+    EXPECT_FALSE(bot.reporttimer.enabled());
     // Refused each time: 5, 10, 30, 60, 120, 120 s apart.
     const int pauses[] = {5, 10, 30, 60, 120, 120};
     for (const int pause : pauses) {
@@ -89,7 +89,7 @@ TEST_F(Connection, ALostConnectionIsTriedAgainWithGrowingPauses) {
 TEST_F(Connection, ConnectPressedWhileWaitingStopsTheAttempts) {
     connectAndRegister();
     socket().notifyDisconnected();
-    EXPECT_TRUE(window.connection.active());
+    EXPECT_TRUE(bot.connection.active());
     window.cmdConnectClick();
     EXPECT_EQ(panel(3), "offline");
     const int opens = driver().opens;

@@ -89,7 +89,7 @@ struct Sent {
 class FairAnswers : public ircrig::IrcRig {
 protected:
     FairAnswers() {
-        window.setReporter(&bot);
+        bot.setReporter(&warReporter);
         // Twelve players: a player list of 13 lines, report lines of one
         // piece each.
         war.sample(10, 10);
@@ -98,13 +98,13 @@ protected:
         }
         window.TakeWarRecord(*war.record);
         connectAndRegister();
-        EXPECT_TRUE(window.JoinExtraChannel("#second"));
+        EXPECT_TRUE(bot.JoinExtraChannel("#second"));
         platform.clock.advance(5000);
         takeSent();
-        window.reportsCount = 0;
+        bot.reportsCount = 0;
         // The timer starts again from now: reports at every full minute.
-        window.reporttimer.setEnabled(false);
-        window.reporttimer.setEnabled(true);
+        bot.reporttimer.setEnabled(false);
+        bot.reporttimer.setEnabled(true);
         m_start = platform.tickCount();
     }
 
@@ -114,7 +114,7 @@ protected:
     void run(int minutes, const std::function<void(int)>& ask) {
         for (int ms = 100; ms <= minutes * 60000 + 300000; ms += 100) {
             if (ms == minutes * 60000 + 30000) {
-                window.reporttimer.setEnabled(false);
+                bot.reporttimer.setEnabled(false);
             }
             platform.clock.advance(100);
             if (ms % 10000 == 0) {
@@ -170,7 +170,7 @@ protected:
         return out;
     }
 
-    irc::WarReporter bot{window};
+    irc::WarReporter warReporter{bot};
     ircrig::WarBuilder war;
     std::vector<Sent> sent;
 
@@ -189,7 +189,7 @@ TEST_F(FairAnswers, TwentyPlayerRequestsFromOneUserWhileReportsRun) {
     });
     ASSERT_EQ(asked, 20);
     expectReportsWholeAndOnTime(5);
-    EXPECT_EQ(window.reportsCount, 5);
+    EXPECT_EQ(bot.reportsCount, 5);
     // Once a minute: at 1 s, 61 s, 121 s, ...
     const auto starts = answerStarts("Detailed Player Information:");
     ASSERT_EQ(starts.count("Bob"), 1U);
@@ -203,7 +203,7 @@ TEST_F(FairAnswers, TwentyPlayerRequestsFromOneUserWhileReportsRun) {
         detailLines += s.line.rfind("NOTICE Bob : ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(detailLines, 5 * 13);
-    EXPECT_EQ(window.queriesCount, 5);
+    EXPECT_EQ(bot.queriesCount, 5);
     int told = 0;
     for (const std::string& line : window.IRCHistory.lines()) {
         told += line.find("Ignored !uplayer from Bob") != std::string::npos ? 1 : 0;

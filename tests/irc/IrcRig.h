@@ -1,7 +1,7 @@
 #pragma once
 
-// A Tircform on the fake platform, with a reporter that records the calls
-// the window hands it, and helpers to play the server's side.
+// An IRC bot and its window on the fake platform, with a reporter that
+// records the calls the bot hands it, and helpers to play the server's side.
 
 #include "irc/IrcWindow.h"
 
@@ -39,8 +39,8 @@ public:
 class IrcRig : public ::testing::Test {
 protected:
     IrcRig() {
-        window.setReporter(&reporter);
-        window.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
+        bot.setReporter(&reporter);
+        bot.onStoreSettings = [this](const std::function<void(cfg::SettingsBlock&)>& change) {
             change(stored);
             ++stores;
         };
@@ -56,8 +56,8 @@ protected:
         return s;
     }
 
-    fake::FakeTcpDriver& driver() { return *platform.tcp.at(&window.connection.irc); }
-    tk::TcpClientSocket& socket() { return window.connection.irc; }
+    fake::FakeTcpDriver& driver() { return *platform.tcp.at(&bot.connection.irc); }
+    tk::TcpClientSocket& socket() { return bot.connection.irc; }
 
     // Everything sent since the last call.
     std::string takeSent() {
@@ -92,7 +92,8 @@ protected:
     }
 
     fake::FakePlatform platform;
-    irc::Tircform window{platform};
+    irc::Bot bot{platform};
+    irc::Tircform window{platform, bot};
     RecordingReporter reporter;
     cfg::SettingsBlock stored;
     int stores = 0;

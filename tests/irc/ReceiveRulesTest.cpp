@@ -32,7 +32,7 @@ TEST_F(ReceiveRules, ConnectingRegistersAndJoinsOnlyOnTheWelcome) {
     EXPECT_TRUE(historyHas("Attemptimg to connect to: irc.example.net"));
     socket().notifyConnected();
     EXPECT_EQ(panel(3), "connected");
-    EXPECT_TRUE(window.reporttimer.enabled());
+    EXPECT_TRUE(bot.reporttimer.enabled());
     EXPECT_EQ(takeSent(), "NICK Bot\nUSER SKARVELL NOT YOU BUTME\n");
 
     // The ircu family: a cookie PING before the welcome. PONG with the
@@ -61,7 +61,7 @@ TEST_F(ReceiveRules, ACommandCutAnywhereBetweenReadsCountsOnce) {
         receive(line.substr(cut));
         EXPECT_EQ(reporter.calls, Lines{"war Bob"}) << "cut at " << cut;
     }
-    EXPECT_EQ(window.queriesCount, static_cast<int>(line.size()) + 1);
+    EXPECT_EQ(bot.queriesCount, static_cast<int>(line.size()) + 1);
 }
 
 TEST_F(ReceiveRules, EveryLineOfOneReadIsHandledInOrder) {
@@ -116,10 +116,10 @@ TEST_F(ReceiveRules, CommandsOnlyAsTheFirstWordOfAUsersMessage) {
     for (const Case& c : cases) {
         reporter.calls.clear();
         window.IRCHistory.clear();
-        const int before = window.queriesCount;
+        const int before = bot.queriesCount;
         receive(c.line + "\r\n");
         EXPECT_EQ(reporter.calls, c.call.empty() ? Lines{} : Lines{c.call}) << c.line;
-        EXPECT_EQ(window.queriesCount - before, c.counted) << c.line;
+        EXPECT_EQ(bot.queriesCount - before, c.counted) << c.line;
         if (c.call.empty()) {
             const auto& h = window.IRCHistory.lines();
             ASSERT_EQ(h.size(), 3U) << c.line;
@@ -140,14 +140,14 @@ TEST_F(ReceiveRules, CommandsOnlyAsTheFirstWordOfAUsersMessage) {
 
 TEST_F(ReceiveRules, SayToEveryChannelNeverWithAnEmptyTarget) {
     connectAndRegister();
-    window.Say("alone");
+    bot.Say("alone");
     EXPECT_EQ(takeSent(), "PRIVMSG #main : alone\n");
-    ASSERT_TRUE(window.JoinExtraChannel("#a"));
-    ASSERT_TRUE(window.JoinExtraChannel("#b"));
-    EXPECT_FALSE(window.JoinExtraChannel("my chan"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#a"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#b"));
+    EXPECT_FALSE(bot.JoinExtraChannel("my chan"));
     EXPECT_EQ(window.nappings.count(), 2);
     takeSent();
-    window.Say("to all");
+    bot.Say("to all");
     platform.clock.advance(20000);
     // Without TARGMAX one target per message.
     EXPECT_EQ(linesOf(takeSent()),
@@ -155,22 +155,22 @@ TEST_F(ReceiveRules, SayToEveryChannelNeverWithAnEmptyTarget) {
     receive(":srv 005 Bot TARGMAX=PRIVMSG:2,NOTICE:2 :are supported by this server\r\n");
     platform.clock.advance(20000);
     takeSent();
-    window.Say("two at once");
+    bot.Say("two at once");
     platform.clock.advance(20000);
     EXPECT_EQ(linesOf(takeSent()),
               (Lines{"PRIVMSG #main,#a : two at once", "PRIVMSG #b : two at once"}));
-    window.SayTo("", "nobody");
-    window.SayTo("Bob Ann", "two words");
-    window.SayTo("Bob", "to Bob");
+    bot.SayTo("", "nobody");
+    bot.SayTo("Bob Ann", "two words");
+    bot.SayTo("Bob", "to Bob");
     EXPECT_EQ(takeSent(), "PRIVMSG Bob : to Bob\n");
 }
 
 TEST_F(ReceiveRules, NoTextFromAGameServerOrAUserEndsALine) {
     connectAndRegister();
-    window.Say("Red players are Evil\r\nQUIT :pwned (Frags: 3; Ping: 80), ");
-    window.SayTo("Bob\r\nQUIT", "x");
-    EXPECT_FALSE(window.JoinExtraChannel("#clan\r\nQUIT :bye"));
-    EXPECT_FALSE(window.JoinExtraChannel(std::string("#clan\0QUIT", 10)));
+    bot.Say("Red players are Evil\r\nQUIT :pwned (Frags: 3; Ping: 80), ");
+    bot.SayTo("Bob\r\nQUIT", "x");
+    EXPECT_FALSE(bot.JoinExtraChannel("#clan\r\nQUIT :bye"));
+    EXPECT_FALSE(bot.JoinExtraChannel(std::string("#clan\0QUIT", 10)));
     const std::string sent = takeSent();
     EXPECT_EQ(linesOf(sent),
               Lines{"PRIVMSG #main : Red players are Evil  QUIT :pwned (Frags: 3; Ping: 80), "});
@@ -180,7 +180,7 @@ TEST_F(ReceiveRules, NoTextFromAGameServerOrAUserEndsALine) {
 
 TEST_F(ReceiveRules, ALongReportGoesInPiecesThatFitALine) {
     connectAndRegister();
-    ASSERT_TRUE(window.JoinExtraChannel("#clan-of-the-long-names"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#clan-of-the-long-names"));
     takeSent();
     std::string text = "\x03"
                        "04Red players are ";
@@ -188,7 +188,7 @@ TEST_F(ReceiveRules, ALongReportGoesInPiecesThatFitALine) {
         text += "|XX|Player\xc3\xa9" + std::to_string(i) + " (Frags: " + std::to_string(i) +
                 "; Ping: 123), ";
     }
-    window.Say(text);
+    bot.Say(text);
     Lines lines;
     for (int second = 0; second < 200; ++second) {
         platform.clock.advance(1000);
@@ -251,7 +251,7 @@ TEST_F(ReceiveRules, ExtraChannelsFromThePopUpMenu) {
 
     window.Remove1Click(); // nothing selected
     EXPECT_EQ(takeSent(), "");
-    ASSERT_TRUE(window.JoinExtraChannel("#two"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#two"));
     takeSent();
     window.nappings.setItemIndex(0);
     window.Remove1Click();
@@ -265,15 +265,15 @@ TEST_F(ReceiveRules, ExtraChannelsFromThePopUpMenu) {
 TEST_F(ReceiveRules, ConnectWhileConnectedClosesWithoutQuitAndZeroesTheCounters) {
     connectAndRegister();
     receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
-    window.CountReport();
+    bot.CountReport();
     EXPECT_EQ(panel(5), "1");
-    EXPECT_EQ(window.queriesCount, 1);
+    EXPECT_EQ(bot.queriesCount, 1);
     window.cmdConnectClick();
     EXPECT_EQ(takeSent(), "");
     EXPECT_EQ(panel(3), "offline");
-    EXPECT_EQ(window.queriesCount, 0);
-    EXPECT_EQ(window.reportsCount, 0);
-    EXPECT_FALSE(window.reporttimer.enabled());
+    EXPECT_EQ(bot.queriesCount, 0);
+    EXPECT_EQ(bot.reportsCount, 0);
+    EXPECT_FALSE(bot.reporttimer.enabled());
     // Nobody connects again.
     platform.clock.advance(600000);
     EXPECT_EQ(driver().opens, 1);
@@ -292,7 +292,7 @@ TEST_F(ReceiveRules, TheReportIntervalAndTheReporterHooks) {
     EXPECT_EQ(panel(1), "60 sec");
     window.timeselect.setPosition(10);
     EXPECT_EQ(panel(1), "10 sec");
-    EXPECT_EQ(window.reporttimer.interval(), 10000);
+    EXPECT_EQ(bot.reporttimer.interval(), 10000);
     connectAndRegister();
     const int before = reporter.ticks;
     platform.clock.advance(30000);

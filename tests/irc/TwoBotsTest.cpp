@@ -24,21 +24,23 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// One bot: the window, its reporter and a running war.
+// One bot: the bot, its window, its reporter and a running war.
 struct Bot {
-    Bot(fake::FakePlatform& platform, const std::string& nick) : window(platform) {
+    Bot(fake::FakePlatform& platform, const std::string& nick)
+        : bot(platform), window(platform, bot) {
         cfg::SettingsBlock s;
         s.server = "irc.example.net";
         s.channel = "#clan";
         s.nickname = nick;
         window.TakeSettings(s);
-        window.setReporter(&reporter);
+        bot.setReporter(&reporter);
         war.sample(3, 5).player("Ann", 0, 3, 40).player("Bo", 1, 5, 60);
         window.TakeWarRecord(*war.record);
     }
 
+    irc::Bot bot;
     irc::Tircform window;
-    irc::WarReporter reporter{window};
+    irc::WarReporter reporter{bot};
     ircrig::WarBuilder war;
     std::string nick; // as the relay knows it
     Lines sent;       // every line the bot sent, in order
@@ -57,7 +59,7 @@ public:
         for (int round = 0; round < 100; ++round) {
             bool any = false;
             for (std::size_t i = 0; i < m_bots.size(); ++i) {
-                std::string& out = m_platform.tcp.at(&m_bots[i]->window.connection.irc)->sent;
+                std::string& out = m_platform.tcp.at(&m_bots[i]->bot.connection.irc)->sent;
                 if (out.empty()) {
                     continue;
                 }
@@ -80,7 +82,7 @@ public:
 
 private:
     void deliver(std::size_t to, const std::string& line) {
-        m_bots[to]->window.connection.irc.notifyRead(line + "\r\n");
+        m_bots[to]->bot.connection.irc.notifyRead(line + "\r\n");
     }
     [[nodiscard]] std::string prefix(std::size_t from) const {
         return ":" + m_bots[from]->nick + "!bot@relay.test ";
@@ -140,9 +142,9 @@ TEST(TwoBots, InOneChannelTheyExchangeTheirGreetingsAndReportsAndNothingElse) {
     Relay relay(platform, {&service, &desktop});
     for (Bot* bot : {&service, &desktop}) {
         bot->window.cmdConnectClick();
-        bot->window.connection.irc.notifyLookup();
-        bot->window.connection.irc.notifyConnecting();
-        bot->window.connection.irc.notifyConnected();
+        bot->bot.connection.irc.notifyLookup();
+        bot->bot.connection.irc.notifyConnecting();
+        bot->bot.connection.irc.notifyConnected();
         relay.pump();
     }
     // Ten minutes; the wars go on, a sample every 10 s.
@@ -160,7 +162,7 @@ TEST(TwoBots, InOneChannelTheyExchangeTheirGreetingsAndReportsAndNothingElse) {
     int said = 0;
     for (Bot* bot : {&service, &desktop}) {
         SCOPED_TRACE(bot->nick);
-        ASSERT_TRUE(bot->window.connection.registered());
+        ASSERT_TRUE(bot->bot.connection.registered());
         Lines messages;
         for (const std::string& line : bot->sent) {
             const irc::IrcMessage m = irc::parseMessage(line);
@@ -180,8 +182,8 @@ TEST(TwoBots, InOneChannelTheyExchangeTheirGreetingsAndReportsAndNothingElse) {
             EXPECT_NE(messages[i].find(" Frags ["), std::string::npos) << messages[i];
             EXPECT_EQ(messages[i + 1].rfind(" Current map is ", 0), 0U) << messages[i + 1];
         }
-        EXPECT_EQ(bot->window.reportsCount, static_cast<int>(messages.size() - 2) / 4);
-        EXPECT_EQ(bot->window.queriesCount, 0);
+        EXPECT_EQ(bot->bot.reportsCount, static_cast<int>(messages.size() - 2) / 4);
+        EXPECT_EQ(bot->bot.queriesCount, 0);
     }
     // Each heard what the other said once both were in the channel (the
     // first greeting may come before the other's join).

@@ -89,7 +89,7 @@ protected:
         cfg::SettingsBlock s = settings();
         s.Operators = "Ragnar!*@sk.example.net *!freya@*";
         window.TakeSettings(s);
-        window.setWarControl(&war);
+        bot.setWarControl(&war);
         connectAndRegister();
     }
 
@@ -119,7 +119,7 @@ TEST_F(WarCommands, AnOperatorStartsAndStopsTheWar) {
               Lines{"PRIVMSG #main : War started by Ragnar: [SK] against =DoA=."});
     EXPECT_EQ(war.calls, (Lines{"start Vikings/Danes", "stop", "start /"}));
     EXPECT_EQ(war.askedBy, (Lines{"Ragnar", "Ann", "Ragnar"}));
-    EXPECT_EQ(window.queriesCount, 5);
+    EXPECT_EQ(bot.queriesCount, 5);
 }
 
 TEST_F(WarCommands, EveryoneElseIsRefusedAndNothingChanges) {
@@ -155,7 +155,7 @@ TEST_F(WarCommands, BadNamesAreAnsweredWithTheUsage) {
 }
 
 TEST_F(WarCommands, WithoutAWarToControlTheOperatorIsTold) {
-    window.setWarControl(nullptr);
+    bot.setWarControl(nullptr);
     EXPECT_EQ(answer(":Ragnar!rag@sk.example.net PRIVMSG #main :!ustart"),
               Lines{"NOTICE Ragnar : Sorry Ragnar, this reporter cannot start or stop a war."});
 }

@@ -32,29 +32,29 @@ using ircrig::WarBuilder;
 
 class WarReporterTest : public IrcRig {
 protected:
-    WarReporterTest() { window.setReporter(&bot); }
+    WarReporterTest() { bot.setReporter(&warReporter); }
 
     void take(const WarBuilder& w) { window.TakeWarRecord(*w.record); }
     // What the window sent since the last call, once its queue has let it all
     // out.
     Lines sent() {
-        for (int i = 0; i < 600 && window.connection.queued() > 0; ++i) {
+        for (int i = 0; i < 600 && bot.connection.queued() > 0; ++i) {
             platform.clock.advance(1000);
         }
-        EXPECT_EQ(window.connection.queued(), 0U);
+        EXPECT_EQ(bot.connection.queued(), 0U);
         return linesOf(takeSent());
     }
     // Connects and registers, then stops the report timer (the test ticks
     // by hand) and forgets what was sent so far.
     void connectQuietly() {
         connectAndRegister();
-        window.reporttimer.setEnabled(false);
+        bot.reporttimer.setEnabled(false);
         (void)sent();
     }
     // Line 1 of a report.
-    std::string firstLine() { return bot.BuildWarReport().at(0); }
+    std::string firstLine() { return warReporter.BuildWarReport().at(0); }
 
-    irc::WarReporter bot{window};
+    irc::WarReporter warReporter{bot};
 };
 
 TEST_F(WarReporterTest, TheFourLinesWithTheirColoursNamesTimeAndPlayers) {
@@ -63,15 +63,15 @@ TEST_F(WarReporterTest, TheFourLinesWithTheirColoursNamesTimeAndPlayers) {
     w.player("Spectator", 2, 0, 10);
     w.record->levelSeconds = 125;
     take(w);
-    (void)bot.BuildWarReport();
+    (void)warReporter.BuildWarReport();
     w.sample(12, 9);
     take(w);
-    EXPECT_EQ(bot.BuildWarReport(),
+    EXPECT_EQ(warReporter.BuildWarReport(),
               (Lines{c("04Red (12 Frags [+5])") + c(" vs. ") + c("02Blue (9 Frags [ 0])") + c(""),
                      "Current map is 'CTF-Face'; about 02:05 minutes played since map started",
                      c("04Red players are Ann (Frags: 4; Ping: 50), Cy (Frags: 3; Ping: 80), "),
                      c("02Blue players are Bo (Frags: 9; Ping: 120), ")}));
-    EXPECT_EQ(window.reportsCount, 2);
+    EXPECT_EQ(bot.reportsCount, 2);
     EXPECT_EQ(panel(5), "2");
 }
 
@@ -112,7 +112,7 @@ TEST_F(WarReporterTest, TimeTextsNamesAndEmptyTeams) {
         w.record->teamAName = k.teamA;
         w.record->teamBName = k.teamB;
         take(w);
-        const Lines lines = bot.BuildWarReport();
+        const Lines lines = warReporter.BuildWarReport();
         EXPECT_EQ(lines.at(0).rfind(k.line1Start, 0), 0U) << lines.at(0);
         EXPECT_EQ(lines.at(1), k.line2);
         EXPECT_EQ(lines.at(2), k.line3);
@@ -182,22 +182,22 @@ TEST_F(WarReporterTest, TimedReportsGoToEveryChannelOnlyWhileConnectedWithAWar) 
     WarBuilder w;
     w.sample(1, 2).player("Ann", 0, 1, 40);
     take(w);
-    bot.reporttimerTimer(); // not connected
-    EXPECT_EQ(window.reportsCount, 0);
+    warReporter.reporttimerTimer(); // not connected
+    EXPECT_EQ(bot.reportsCount, 0);
 
     // The window's timer drives it at the chosen interval.
     window.timeselect.setPosition(10);
     connectAndRegister();
-    EXPECT_GE(window.reportsCount, 1);
-    const int ticked = window.reportsCount;
+    EXPECT_GE(bot.reportsCount, 1);
+    const int ticked = bot.reportsCount;
     platform.clock.advance(10000);
-    EXPECT_EQ(window.reportsCount, ticked + 1);
-    window.reporttimer.setEnabled(false);
+    EXPECT_EQ(bot.reportsCount, ticked + 1);
+    bot.reporttimer.setEnabled(false);
     (void)sent();
-    window.reportsCount = 0;
-    ASSERT_TRUE(window.JoinExtraChannel("#extra"));
+    bot.reportsCount = 0;
+    ASSERT_TRUE(bot.JoinExtraChannel("#extra"));
     EXPECT_EQ(sent(), Lines{"join #extra"});
-    bot.reporttimerTimer();
+    warReporter.reporttimerTimer();
     const std::string line1 =
         c("04Red (1 Frags [ 0])") + c(" vs. ") + c("02Blue (2 Frags [ 0])") + c("");
     const std::string line2 =
@@ -208,13 +208,13 @@ TEST_F(WarReporterTest, TimedReportsGoToEveryChannelOnlyWhileConnectedWithAWar) 
                              "PRIVMSG #main : " + line2, "PRIVMSG #extra : " + line2,
                              "PRIVMSG #main : " + line3, "PRIVMSG #extra : " + line3,
                              "PRIVMSG #main : " + line4, "PRIVMSG #extra : " + line4}));
-    EXPECT_EQ(window.reportsCount, 1);
+    EXPECT_EQ(bot.reportsCount, 1);
 
     w.record->active = false;
     take(w);
-    bot.reporttimerTimer();
+    warReporter.reporttimerTimer();
     EXPECT_EQ(sent(), Lines{});
-    EXPECT_EQ(window.reportsCount, 1);
+    EXPECT_EQ(bot.reportsCount, 1);
 }
 
 // The total and the gain of one team in line 1 of a report ("(8 Frags [+5])").
@@ -246,13 +246,13 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
     w.sample(red, 0).player("Ann", 0, 1, 40).player("Bob", 1, 2, 50);
     take(w);
     connectQuietly();
-    ASSERT_TRUE(window.JoinExtraChannel("#second"));
-    ASSERT_TRUE(window.JoinExtraChannel("#third"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#second"));
+    ASSERT_TRUE(bot.JoinExtraChannel("#third"));
     (void)sent();
     const Lines channels{"#main", "#second", "#third"};
-    window.reportsCount = 0;
+    bot.reportsCount = 0;
     window.timeselect.setPosition(10);
-    window.reporttimer.setEnabled(true);
+    bot.reporttimer.setEnabled(true);
 
     std::size_t mostQueued = 0;
     bool asked = false;
@@ -266,13 +266,13 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
             receive(":srv PONG srv :skarvell\r\n"); // a link that is alive
         }
         // Halfway, while a report is on its way, somebody asks for one.
-        if (!asked && ms >= 5 * 60 * 1000 && window.reportWaiting()) {
+        if (!asked && ms >= 5 * 60 * 1000 && bot.reportWaiting()) {
             receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
             asked = true;
         }
-        mostQueued = std::max(mostQueued, window.connection.queued());
+        mostQueued = std::max(mostQueued, bot.connection.queued());
     }
-    window.reporttimer.setEnabled(false);
+    bot.reporttimer.setEnabled(false);
     ASSERT_TRUE(asked) << "no report was ever on its way";
     const Lines lines = sent();
 
@@ -313,7 +313,7 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
     // Held-back ticks built nothing; the reports that went still came
     // several times a minute.
     const auto reports = static_cast<int>(firstLines.size());
-    EXPECT_EQ(window.reportsCount, reports);
+    EXPECT_EQ(bot.reportsCount, reports);
     EXPECT_GE(reports, 15);
     EXPECT_LT(reports, 50);
     // The gains of every report cover the whole time since the one before,
@@ -345,12 +345,12 @@ TEST_F(WarReporterTest, TimedReportsAtAPaceSlowerThanTheIntervalAreHeldBackNotPi
 
     // At an interval the server's pace keeps up with, every tick reports.
     window.timeselect.setPosition(60);
-    window.reporttimer.setEnabled(true);
+    bot.reporttimer.setEnabled(true);
     for (int minute = 0; minute < 5; ++minute) {
         platform.clock.advance(60000);
         receive(":srv PONG srv :skarvell\r\n");
     }
-    EXPECT_EQ(window.reportsCount, reports + 5);
+    EXPECT_EQ(bot.reportsCount, reports + 5);
     EXPECT_FALSE(historyHas("longer than 60 sec"));
 }
 
@@ -358,8 +358,8 @@ TEST_F(WarReporterTest, UwarAnswersTheSenderWithTheReportOrTheSorryText) {
     connectQuietly();
     receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
     EXPECT_EQ(sent(), Lines{"NOTICE Bob : Sorry, but there is no war going on at the moment!"});
-    EXPECT_EQ(window.reportsCount, 0);
-    EXPECT_EQ(window.queriesCount, 1);
+    EXPECT_EQ(bot.reportsCount, 0);
+    EXPECT_EQ(bot.queriesCount, 1);
 
     WarBuilder w;
     w.sample(5, 6);
@@ -373,7 +373,7 @@ TEST_F(WarReporterTest, UwarAnswersTheSenderWithTheReportOrTheSorryText) {
     EXPECT_EQ(lines[1], "NOTICE Bob : Current map is 'CTF-Face'; about 00:00 minutes played "
                         "since map started");
     // A full report: it counts and moves the baseline.
-    EXPECT_EQ(window.reportsCount, 1);
+    EXPECT_EQ(bot.reportsCount, 1);
     w.sample(7, 6);
     take(w);
     EXPECT_EQ(firstLine(),
@@ -460,11 +460,11 @@ TEST_F(WarReporterTest, AStoppedWarIsNeitherReportedNorAnswered) {
     w.sample(3, 4).player("Ann", 0, 3, 40);
     take(w);
     connectQuietly();
-    window.reportsCount = 0;
-    window.reporttimer.setEnabled(true);
+    bot.reportsCount = 0;
+    bot.reporttimer.setEnabled(true);
     platform.clock.advance(60000);
     EXPECT_EQ(sent().size(), 4U);
-    EXPECT_EQ(window.reportsCount, 1);
+    EXPECT_EQ(bot.reportsCount, 1);
 
     w.sample(5, 4);
     w.record->active = false;
@@ -474,7 +474,7 @@ TEST_F(WarReporterTest, AStoppedWarIsNeitherReportedNorAnswered) {
     EXPECT_EQ(sent(), Lines{});
     receive(":Bob!b@h PRIVMSG #main :!uwar\r\n");
     EXPECT_EQ(sent(), Lines{"NOTICE Bob : Sorry, but there is no war going on at the moment!"});
-    EXPECT_EQ(window.reportsCount, 1);
+    EXPECT_EQ(bot.reportsCount, 1);
 }
 
 TEST_F(WarReporterTest, KidnapToWhatIsNoChannelIsRefused) {
@@ -497,7 +497,7 @@ TEST_F(WarReporterTest, TheNameQueryIsAnsweredWhereItWasAsked) {
     EXPECT_EQ(sent(), (Lines{"PRIVMSG #vrntest : Ann, me is Skarvell - " + irc::homePageText(),
                              "PRIVMSG #vrntest : " + second}));
     EXPECT_TRUE(historyHas("Skarvell?"));
-    EXPECT_EQ(window.queriesCount, 0);
+    EXPECT_EQ(bot.queriesCount, 0);
     // Asked in a private message: answered to the one who asked, by
     // NOTICE, even when the text names a channel.
     platform.clock.advance(10000);
@@ -526,7 +526,7 @@ TEST_F(WarReporterTest, AFortyPlayerReportIsSplitIntoLinesAServerTakes) {
     }
     take(w);
     connectQuietly();
-    bot.reporttimerTimer();
+    warReporter.reporttimerTimer();
     const Lines lines = sent();
     EXPECT_GT(lines.size(), 4U);
     std::string all;
@@ -553,7 +553,7 @@ TEST_F(WarReporterTest, NoTextFromAServerOrAPlayerStartsALineOfItsOwn) {
     w.record->teamAName = "A\r\nKICK";
     take(w);
     connectQuietly();
-    bot.reporttimerTimer();
+    warReporter.reporttimerTimer();
     receive(":Cy!c@h PRIVMSG #main :!uplayer\r\n");
     const Lines lines = sent();
     EXPECT_EQ(lines.size(), 7U) << ::testing::PrintToString(lines);

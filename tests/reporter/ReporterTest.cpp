@@ -151,15 +151,15 @@ protected:
             main->watch.statusQuery.udpsock.deliver(datagram, kHost, 7778);
         }
     }
-    fake::FakeTcpDriver& irc() { return *platform.tcp.at(&main->ircform.connection.irc); }
+    fake::FakeTcpDriver& irc() { return *platform.tcp.at(&main->ircBot.connection.irc); }
     // Started with IRC, and the IRC server's connection made.
     void startConnected() {
         prepare(std::string("[Reporter]\r\nWatch=") + kHost +
                 ":7777\r\n[IRC]\r\nserver=irc.example.net\r\nchannel=#clan\r\nnickname=Bot\r\n");
         ASSERT_EQ(start(), "");
-        main->ircform.connection.irc.notifyLookup();
-        main->ircform.connection.irc.notifyConnecting();
-        main->ircform.connection.irc.notifyConnected();
+        main->ircBot.connection.irc.notifyLookup();
+        main->ircBot.connection.irc.notifyConnecting();
+        main->ircBot.connection.irc.notifyConnected();
     }
 
     fake::TempFolder folder;
@@ -292,7 +292,7 @@ TEST_F(ReporterServiceTest, StartsWithTheReadmesExample) {
     EXPECT_TRUE(main->watch.statusQuery.qrytimer.enabled());
     EXPECT_TRUE(main->settings.AutoWar);
     EXPECT_EQ(irc().openedHost, "irc.example.net");
-    EXPECT_EQ(main->ircform.reporttimer.interval(), 60000);
+    EXPECT_EQ(main->ircBot.reporttimer.interval(), 60000);
 }
 
 TEST_F(ReporterServiceTest, WatchesTheServerConnectsToIrcAndKeepsTheDesktopsHabitsAway) {
@@ -309,7 +309,7 @@ TEST_F(ReporterServiceTest, WatchesTheServerConnectsToIrcAndKeepsTheDesktopsHabi
     EXPECT_EQ(sent.back().host, kHost);
     EXPECT_EQ(sent.back().port, 7778);
     EXPECT_EQ(irc().openedHost, "irc.example.net");
-    EXPECT_EQ(main->ircform.reporttimer.interval(), 30000);
+    EXPECT_EQ(main->ircBot.reporttimer.interval(), 30000);
     EXPECT_TRUE(logged("Watching 192.0.2.7:7777"));
     EXPECT_TRUE(logged("SASL account bot"));
     for (const std::string& line : log) {
@@ -338,7 +338,7 @@ TEST_F(ReporterServiceTest, KidnappingOnlyWhenAllowedAndNoPasswordWithoutTls) {
         EXPECT_EQ(main->ircform.allowNaps.checked(), allowed);
         EXPECT_TRUE(logged(allowed ? ", kidnapping allowed" : ", no kidnapping"));
         EXPECT_TRUE(logged("IRC: No SASL login: the connection is without TLS"));
-        main->ircform.connection.irc.notifyConnected();
+        main->ircBot.connection.irc.notifyConnected();
         EXPECT_EQ(irc().sent.find("CAP LS"), std::string::npos) << irc().sent;
     }
 }
@@ -373,7 +373,7 @@ TEST_F(ReporterServiceTest, OnceWithASilentServerEndsWithExitCodeTwo) {
 
 TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
     ASSERT_NO_FATAL_FAILURE(startConnected());
-    main->ircform.connection.irc.notifyRead(":srv 001 Bot :Welcome\r\n");
+    main->ircBot.connection.irc.notifyRead(":srv 001 Bot :Welcome\r\n");
     testing_war::Reply r;
     r.players = {{"[SK]Ragnar", 0, 3}, {"=DoA=Nox", 1, 2}};
     reply(r);
@@ -400,10 +400,10 @@ TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
     EXPECT_EQ(irc().closes, 0);
     platform.clock.advance(200);
     EXPECT_FALSE(done);
-    main->ircform.connection.irc.notifyDisconnected();
+    main->ircBot.connection.irc.notifyDisconnected();
     platform.clock.advance(100);
     EXPECT_TRUE(done);
-    EXPECT_FALSE(main->ircform.connection.active()) << "no attempt to connect again";
+    EXPECT_FALSE(main->ircBot.connection.active()) << "no attempt to connect again";
     EXPECT_TRUE(logged("IRC: goodbye said, connection closed"));
     EXPECT_FALSE(logged("Connecting again"));
     EXPECT_TRUE(logged("Stopped"));

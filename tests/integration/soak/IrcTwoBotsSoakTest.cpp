@@ -74,7 +74,7 @@ TEST(IrcTwoBots, TheServiceAndADesktopInOneChannelForTenMinutesStayQuiet) {
     irc::Tircform& desktop = war.main->ircform;
     war.main->actIRC.execute();
     desktop.cmdConnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.connection.registered(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.bot.connection.registered(); }, 15000));
 
     // The service watches the same lab server; the watcher is its operator.
     QTemporaryDir folder;
@@ -194,7 +194,7 @@ TEST(IrcTwoBots, TheServiceAndADesktopInOneChannelForTenMinutesStayQuiet) {
             }
         }
     }
-    EXPECT_EQ(desktop.queriesCount, 0);
+    EXPECT_EQ(desktop.bot.queriesCount, 0);
     EXPECT_EQ(readLog().find("Ignored"), std::string::npos) << log;
 
     service.terminate();

@@ -55,12 +55,11 @@ void setHeaders(tk::StringGrid& grid, const std::vector<std::string>& headers,
 } // namespace
 
 TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
-    : night(platform,
-            std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
+    : night(platform, std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
       settings(night.settings), records(night.records), statusQuery(night.statusQuery),
-      warRecorder(night.war), warExport(night.warExport), autoWar(night.autoWar),
-      ircBot(night.bot), ircReporter(night.reporter), ircWarControl(night.warCommands),
-      discordPoster(night.poster), form(mainCaption(), 946, 626),
+      warRecorder(night.war), warExport(night.warExport), autoWar(night.autoWar), ircBot(night.bot),
+      ircReporter(night.reporter), ircWarControl(night.warCommands), discordPoster(night.poster),
+      form(mainCaption(), 946, 626),
       actSearchServ("Search", "Search", "Search a server", im::kSearch),
       actOpenFavorites("File", "Open favorites", "Reloads the favorite list", im::kOpen),
       actSaveFavorites("File", "Save favorites", "Saves the favorites list", im::kSave),

@@ -246,7 +246,7 @@ void WebhookPoster::submit(ReportReason reason, war::WarNight night) {
     if (http.busy()) {
         if (m_waiting) {
             ++m_missed;
-            log("Discord: the " + reasonText(m_waiting->reason) +
+            say("Discord: the " + reasonText(m_waiting->reason) +
                 " report was replaced by a newer one before it could be sent");
         }
         m_waiting = std::move(report);
@@ -255,7 +255,7 @@ void WebhookPoster::submit(ReportReason reason, war::WarNight night) {
     // The current report waits for its retry: the newer one goes in its
     // place when the wait is over.
     ++m_missed;
-    log("Discord: the " + reasonText(m_current->reason) +
+    say("Discord: the " + reasonText(m_current->reason) +
         " report was replaced by a newer one before it could be sent");
     m_current = std::move(report);
 }
@@ -326,7 +326,7 @@ void WebhookPoster::finished(const tk::HttpResponse& response) {
     }
     followRateLimit(response);
     if (response.status >= 200 && response.status < 300) {
-        log("Discord: " + what + " report sent to " + where);
+        say("Discord: " + what + " report sent to " + where);
         m_missed = std::max(0, m_missed - m_missedInRequest);
         m_current.reset();
         next();
@@ -370,7 +370,7 @@ std::string WebhookPoster::newAddressHint(tk::SettingsPlace place) {
 }
 
 void WebhookPoster::retryAfter(milliseconds wait, const std::string& why) {
-    log("Discord: " + why + "; trying again in " + std::to_string((msOf(wait) + 999) / 1000) +
+    say("Discord: " + why + "; trying again in " + std::to_string((msOf(wait) + 999) / 1000) +
         " s");
     retryTimer.setInterval(timerMs(wait));
     retryTimer.setEnabled(true);
@@ -378,7 +378,7 @@ void WebhookPoster::retryAfter(milliseconds wait, const std::string& why) {
 
 void WebhookPoster::dropCurrent(const std::string& why) {
     ++m_missed;
-    log("Discord: " + why + "; the next report says so");
+    say("Discord: " + why + "; the next report says so");
     m_current.reset();
     next();
 }
@@ -425,7 +425,7 @@ milliseconds WebhookPoster::holdTime() {
     if (static_cast<int>(m_invalid.size()) >= kMaxInvalid) {
         const std::int64_t left = window - (now - m_invalid.front());
         if (left > wait) {
-            log("Discord: " + std::to_string(kMaxInvalid) +
+            say("Discord: " + std::to_string(kMaxInvalid) +
                 " refusals in 10 minutes; the next post waits " + std::to_string(left / 1000) +
                 " s");
         }
@@ -454,12 +454,12 @@ const std::string& WebhookPoster::graphPng(const war::MapResult& map) {
     return m_graph;
 }
 
-void WebhookPoster::log(const std::string& line) {
-    m_platform.logLine(line);
+void WebhookPoster::say(const std::string& line) {
+    log.notify(line);
 }
 
 void WebhookPoster::notice(const std::string& line) {
-    log("Discord: " + line);
+    say("Discord: " + line);
     if (onNotice) {
         onNotice(line);
     }

@@ -4,6 +4,7 @@
 #include "discord/WebhookAddress.h"
 #include "toolkit/HttpClient.h"
 #include "toolkit/Platform.h"
+#include "toolkit/Signal.h"
 #include "toolkit/Timer.h"
 #include "war/WarNight.h"
 
@@ -74,6 +75,8 @@ public:
     // Problems the user must hear of (a refused webhook, an address that is
     // none), for the history and the tray; every event is also logged.
     std::function<void(const std::string&)> onNotice;
+    // Every event, one line each ("Discord: ..."), for the program's log.
+    tk::Signal<const std::string&> log;
 
     [[nodiscard]] bool active() const { return m_address.has_value() && !m_refused; }
     [[nodiscard]] bool refused() const { return m_refused; }
@@ -106,7 +109,7 @@ private:
     void followRateLimit(const tk::HttpResponse& response);
     // How long sending must wait (rate limit, too many refusals); 0: none.
     [[nodiscard]] std::chrono::milliseconds holdTime();
-    void log(const std::string& line);
+    void say(const std::string& line);
     void notice(const std::string& line);
     [[nodiscard]] std::string reasonText(ReportReason reason) const;
     // The war graph of the map as a PNG, drawn again only when anything it

@@ -4,6 +4,7 @@
 #include "irc/HomePage.h"
 #include "irc/IrcMessage.h"
 #include "irc/IrcText.h"
+#include "irc/WarReportText.h"
 
 #include "query/Vocabulary.h"
 #include "war/ReportText.h"
@@ -16,29 +17,10 @@ namespace irc {
 
 namespace {
 
-constexpr char kColour = 3; // the IRC colour code; alone it ends the colouring
-constexpr char kRed = '4';
-constexpr char kBlue = '2';
 constexpr const char* kNoWar = "Sorry, but there is no war going on at the moment!";
 constexpr const char* kNotAChannel = "This is not a valid channel";
 constexpr const char* kGreeting = "Hi! I'm reporting a war to this channel.";
 constexpr const char* kHelpHint = "Type '!UHelp' to get a list of available commands.";
-
-// The colour code that starts a text in a colour, always with two digits:
-// a text that starts with a digit would otherwise read as part of the
-// colour number ("\x034" + "1st" is colour 41).
-std::string colourStart(char colour) {
-    return std::string{kColour, '0', colour};
-}
-
-std::string teamName(std::string_view name, const char* fallback) {
-    return name.empty() ? std::string(fallback) : war::displayText(name);
-}
-
-// "+" for a gain, a blank otherwise; a loss prints its own minus after it.
-std::string signedGain(std::int64_t gain) {
-    return (gain > 0 ? "+" : " ") + std::to_string(gain);
-}
 
 } // namespace
 
@@ -68,32 +50,7 @@ std::vector<std::string> WarReporter::BuildWarReport() {
     const std::int64_t redGain = gain(w.redSeries, m_baseline.redTotal);
     const std::int64_t blueGain = gain(w.blueSeries, m_baseline.blueTotal);
 
-    const std::string time =
-        query::ClockText(w.levelSeconds, w.timelimit) +
-        (w.timelimit > 0 ? " minutes to play until map ends" : " minutes played since map started");
-    const std::string first = teamName(w.teamAName, "Red");
-    const std::string second = teamName(w.teamBName, "Blue");
-
-    std::string firstList;
-    std::string secondList;
-    for (const war::PlayerHistory& player : w.histories) {
-        if (player.name.empty() || (player.team != 0 && player.team != 1)) {
-            continue;
-        }
-        (player.team == 0 ? firstList : secondList) +=
-            war::displayText(player.name) + " (Frags: " + std::to_string(player.frags) +
-            "; Ping: " + std::to_string(player.ping) + "), ";
-    }
-
-    const std::string end(1, kColour);
-    std::vector<std::string> lines;
-    lines.push_back(colourStart(kRed) + first + " (" + std::to_string(redTotal) + " Frags [" +
-                    signedGain(redGain) + "])" + end + " vs. " + colourStart(kBlue) + second +
-                    " (" + std::to_string(blueTotal) + " Frags [" + signedGain(blueGain) + "])" +
-                    end);
-    lines.push_back("Current map is '" + war::displayText(w.map) + "'; about " + time);
-    lines.push_back(colourStart(kRed) + first + " players are " + firstList);
-    lines.push_back(colourStart(kBlue) + second + " players are " + secondList);
+    std::vector<std::string> lines = warReportLines(w, redGain, blueGain, ReportStyle::Coloured);
 
     m_baseline = Baseline{true, w.serial, w.samplesTaken(), redTotal, blueTotal};
     m_bot.CountReport();

@@ -1,11 +1,10 @@
-// skarvell-reporter: the war reporter without a window. The main window's
-// models run on a QtCore event loop; dialogs become log lines.
+// skarvell-reporter: the war reporter without a window. The night core runs
+// on a QtCore event loop; what would be a dialog becomes log lines.
 
-#include "app/QueryMain.h"
+#include "irc/HomePage.h"
 #include "qtcore/HeadlessPlatform.h"
 #include "qtcore/LogLine.h"
 #include "qtcore/TerminationSignals.h"
-#include "qtcore/ZeroPages.h"
 #include "reporter/ReporterOptions.h"
 #include "reporter/ReporterService.h"
 
@@ -29,7 +28,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (parsed.options.version) {
-        std::cout << kProgramName << " (" << app::kVersionText << ")\n";
+        std::cout << kProgramName << " (" << irc::kProductVersion << ")\n";
         return 0;
     }
 
@@ -37,8 +36,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramName));
     const auto log = [](std::string_view text) { qtcore::logLine(text); };
     qtcore::HeadlessPlatform platform(log);
-    app::TQueryMain main(platform, parsed.options.config);
-    reporter::ReporterService service(main, platform, log);
+    reporter::ReporterService service(platform, parsed.options, log);
     service.onOnceDone = [](int exitCode, const std::string& report) {
         std::cout << report << std::flush;
         QCoreApplication::exit(exitCode);
@@ -49,16 +47,11 @@ int main(int argc, char* argv[]) {
     qtcore::TerminationSignals termination;
     QObject::connect(&termination, &qtcore::TerminationSignals::terminationRequested, &application,
                      [&service] { service.stop([] { QCoreApplication::quit(); }); });
-    const std::string problem = service.start(parsed.options);
+    const std::string problem = service.start();
     if (!problem.empty()) {
         qtcore::logLine(std::string(kProgramName) + ": " + problem);
         return 1;
     }
-    qtcore::logLine(std::string(kProgramName) + " started (" + app::kVersionText + ")");
-    // The table of the master server's list is never filled here (there is no
-    // master query): 1.5 MB of zeros that need not stay resident.
-    static_cast<void>(
-        qtcore::releaseZeroPages(&main.records.serverList, sizeof(main.records.serverList)));
-
+    qtcore::logLine(std::string(kProgramName) + " started (" + irc::kProductVersion + ")");
     return QCoreApplication::exec();
 }

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "app/QueryMain.h"
+#include "night/Night.h"
 #include "reporter/ReporterOptions.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Timer.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace reporter {
 
-// The reporter without a window: it checks the settings, watches the one
-// server, records its wars (by hand from IRC, or automatically), exports and
-// archives them and reports to IRC, all through the main window's models,
-// and logs each event as one line. It never writes the settings file.
+// The reporter without a window: a shell around one night. It reads and
+// checks the settings, watches the one server, records its wars (by hand
+// from IRC, or automatically), exports and archives them, reports to IRC and
+// Discord, and writes each line of the night's log. It never writes the
+// settings file.
 class ReporterService {
 public:
     using Log = std::function<void(std::string_view)>;
@@ -27,14 +28,13 @@ public:
     // How long a server that stopped answering rests before it is asked again.
     static constexpr int kRewatchMs = 30000;
 
-    // main: created, FormCreate not yet run.
-    ReporterService(app::TQueryMain& main, tk::Platform& platform, Log log);
+    ReporterService(tk::Platform& platform, ReporterOptions options, Log log);
     ReporterService(const ReporterService&) = delete;
     ReporterService& operator=(const ReporterService&) = delete;
 
     // Reads the settings, checks them and starts. The problem, one line for
     // the user, when they cannot work; empty when it runs.
-    [[nodiscard]] std::string start(const ReporterOptions& options);
+    [[nodiscard]] std::string start();
 
     // Ends: the queries stop, a running war is stopped and archived (its
     // graphs and war.html written a last time), QUIT goes to IRC; `done`
@@ -47,33 +47,28 @@ public:
     // answer (exit code 2).
     std::function<void(int exitCode, const std::string& report)> onOnceDone;
 
+    night::Night night;
+
 private:
-    [[nodiscard]] std::string checkSettings(const ReporterOptions& options);
-    void keepDesktopHabitsAway();
-    void watchServer();
-    void connectIrc();
-    void wireLog();
-    void replied();
+    [[nodiscard]] std::string readSettings();
+    [[nodiscard]] std::string checkSettings();
+    void wire();
     void finishStop();
     void log(const std::string& line) const { m_log(line); }
 
-    app::TQueryMain& m_main;
+    tk::Platform& m_platform;
+    ReporterOptions m_options;
     Log m_log;
     bool m_once = false;
+    bool m_started = false;
     bool m_stopping = false;
-    bool m_answered = false;
-    bool m_insideUnknown = false; // between the "???" of a line not understood
-    bool m_ircQuiet = false;      // QUIT sent: the connection's end is not news
+    bool m_ircQuiet = false; // QUIT sent: the connection's end is not news
     int m_quitPolls = 0;
     std::string m_host;
     std::uint16_t m_port = 0;
-    std::string m_level; // the map of the latest reply
     tk::Timer m_rewatch;
     tk::Timer m_quitWait;
     std::function<void()> m_done;
 };
-
-// The war report as text lines without IRC colour codes: for --once.
-[[nodiscard]] std::string plainReport(const std::vector<std::string>& lines);
 
 } // namespace reporter

@@ -22,6 +22,7 @@ constexpr const char* kWebhook = "https://discord.com/api/webhooks/4242/s3cr3t-t
 struct PosterRig : testing_war::WarRig {
     discord::WebhookPoster poster{watch.platform, watch.settings, watch.records, war};
     std::vector<std::string> notices;
+    std::vector<std::string> logLines;
 
     PosterRig() {
         poster.wire();
@@ -32,6 +33,7 @@ struct PosterRig : testing_war::WarRig {
             poster.warStopped(night);
         });
         poster.onNotice = [this](const std::string& line) { notices.push_back(line); };
+        poster.log.connect([this](const std::string& line) { logLines.push_back(line); });
         useWebhook(kWebhook);
     }
 
@@ -94,12 +96,11 @@ TEST(WebhookPoster, PostsEachMapAndTheWarsEndWithTheGraph) {
     rig.http().answer(204);
     EXPECT_EQ(rig.sent(), 2u);
     // The token never shows in the log.
-    ASSERT_FALSE(rig.watch.platform.logLines.empty());
-    for (const std::string& line : rig.watch.platform.logLines) {
+    ASSERT_FALSE(rig.logLines.empty());
+    for (const std::string& line : rig.logLines) {
         EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
     }
-    EXPECT_NE(rig.watch.platform.logLines.back().find("\u2026/webhooks/4242/****"),
-              std::string::npos);
+    EXPECT_NE(rig.logLines.back().find("\u2026/webhooks/4242/****"), std::string::npos);
 }
 
 TEST(WebhookPoster, ReportsAtTheIntervalOnlyWhileAWarRuns) {

@@ -36,9 +36,9 @@ constexpr std::array<std::string_view, 11> kQt{"toolkit", "settings", "query", "
                                                "favourites", "war", "irc", "discord", "night",
                                                "app",     "qtcore"};
 constexpr std::array<std::string_view, 1> kQtCore{"toolkit"};
-constexpr std::array<std::string_view, 11> kReporter{"toolkit", "settings", "query", "serverlist",
+constexpr std::array<std::string_view, 10> kReporter{"toolkit", "settings", "query", "serverlist",
                                                      "favourites", "war", "irc", "discord",
-                                                     "night", "app", "qtcore"};
+                                                     "night", "qtcore"};
 constexpr std::array<std::string_view, 3> kMain{"app", "qt", "qtcore"};
 
 constexpr std::array<Layer, 14> kLayers = {{

@@ -35,7 +35,8 @@ std::ostream& operator<<(std::ostream& out, const LayerViolation& violation);
 //                                  no more, so a widget header does not compile there); the
 //                                  timers, sockets and HTTP of both programs
 //   qt                             all of the above and Qt
-//   reporter                       toolkit ... night, app, qtcore and Qt; never qt (no widgets)
+//   reporter                       toolkit ... night, qtcore and Qt; never app (the desktop's
+//                                  shell) nor qt (no widgets)
 //   main.cpp (directly in src)     app, qt, qtcore and Qt
 //
 // A layer always includes its own headers. Qt headers (<Q...>) belong to qtcore, qt,

@@ -94,9 +94,12 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
         "include: toolkit, Qt)",
         "src/query/Record.cpp:2: #include \"favourites/List.h\": query may not include "
         "favourites (it may include: toolkit, settings)",
+        "src/reporter/Main.cpp:2: #include \"app/Root.h\": reporter may not include app (it may "
+        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
+        "qtcore, Qt)",
         "src/reporter/Main.cpp:4: #include \"qt/View.h\": reporter may not include qt (it may "
         "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
-        "app, qtcore, Qt)",
+        "qtcore, Qt)",
         "src/toolkit/Base.h:3: #include \"settings/Block.h\": toolkit may not include settings "
         "(it may include: the standard library only)",
         "src/war/War.h:1: #include \"../irc/Channel.h\": war may not include irc (it may "

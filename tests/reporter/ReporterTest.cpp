@@ -127,15 +127,16 @@ protected:
     }
     std::string start(reporter::ReporterOptions options = {}) {
         options.config = folder.file("skarvell.ini").string();
-        main = std::make_unique<app::TQueryMain>(platform, options.config);
+        service.reset();
         service = std::make_unique<reporter::ReporterService>(
-            *main, platform, [this](std::string_view line) { log.emplace_back(line); });
+            platform, options, [this](std::string_view line) { log.emplace_back(line); });
         service->onOnceDone = [this](int code, const std::string& report) {
             onceCode = code;
             onceReport = report;
         };
-        return service->start(options);
+        return service->start();
     }
+    night::Night& night() { return service->night; }
     [[nodiscard]] bool logged(std::string_view text) const {
         for (const std::string& line : log) {
             if (line.find(text) != std::string::npos) {
@@ -148,23 +149,22 @@ protected:
     void reply(const testing_war::Reply& r) {
         platform.clock.advance(2000); // QueryInterval 1: a query every 2 s
         for (const std::string& datagram : testing_war::replyDatagrams(r, ++m_replyId)) {
-            main->watch.statusQuery.udpsock.deliver(datagram, kHost, 7778);
+            night().statusQuery.udpsock.deliver(datagram, kHost, 7778);
         }
     }
-    fake::FakeTcpDriver& irc() { return *platform.tcp.at(&main->ircBot.connection.irc); }
+    fake::FakeTcpDriver& irc() { return *platform.tcp.at(&night().bot.connection.irc); }
     // Started with IRC, and the IRC server's connection made.
     void startConnected() {
         prepare(std::string("[Reporter]\r\nWatch=") + kHost +
                 ":7777\r\n[IRC]\r\nserver=irc.example.net\r\nchannel=#clan\r\nnickname=Bot\r\n");
         ASSERT_EQ(start(), "");
-        main->ircBot.connection.irc.notifyLookup();
-        main->ircBot.connection.irc.notifyConnecting();
-        main->ircBot.connection.irc.notifyConnected();
+        night().bot.connection.irc.notifyLookup();
+        night().bot.connection.irc.notifyConnecting();
+        night().bot.connection.irc.notifyConnected();
     }
 
     fake::TempFolder folder;
     fake::FakePlatform platform;
-    std::unique_ptr<app::TQueryMain> main;
     std::unique_ptr<reporter::ReporterService> service;
     std::vector<std::string> log;
     std::optional<int> onceCode;
@@ -200,7 +200,7 @@ TEST_F(ReporterServiceTest, ABadSettingIsNamedAndNothingStarts) {
         options.watch = c.watch;
         const std::string problem = start(options);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.problem << " / " << problem;
-        EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled()) << c.problem;
+        EXPECT_FALSE(night().statusQuery.watching()) << c.problem;
     }
     std::filesystem::remove(folder.file("skarvell.ini"));
     EXPECT_NE(start().find("does not exist"), std::string::npos);
@@ -242,7 +242,7 @@ TEST_F(ReporterServiceTest, EachUnusableReporterValueEndsItWithOneLine) {
         // Nothing else is said, and nothing starts.
         EXPECT_TRUE(log.empty()) << log.front();
         EXPECT_TRUE(platform.messages.empty());
-        EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled());
+        EXPECT_FALSE(night().statusQuery.watching());
     }
     // Several at once: all in the one line.
     prepare(std::string("[Reporter]\r\nWatch=") + kHost +
@@ -270,9 +270,9 @@ TEST_F(ReporterServiceTest, AnUnusableValueElsewhereIsNamedAndItsDefaultUsed) {
     EXPECT_NE(message.find("port in [IRC]: \"99999\" is not from 1 to 65535; the default 6667"),
               std::string::npos)
         << message;
-    EXPECT_EQ(main->settings.QueryTimeout, 2000);
-    EXPECT_EQ(main->settings.Port, 6667);
-    EXPECT_TRUE(main->watch.statusQuery.qrytimer.enabled());
+    EXPECT_EQ(night().settings.QueryTimeout, 2000);
+    EXPECT_EQ(night().settings.Port, 6667);
+    EXPECT_TRUE(night().statusQuery.watching());
     EXPECT_EQ(irc().openedPort, 6667);
 }
 
@@ -289,10 +289,10 @@ TEST_F(ReporterServiceTest, StartsWithTheReadmesExample) {
     options.watch = std::string(kHost) + ":7777";
     ASSERT_EQ(start(options), "");
     EXPECT_TRUE(platform.messages.empty()) << platform.messages.front();
-    EXPECT_TRUE(main->watch.statusQuery.qrytimer.enabled());
-    EXPECT_TRUE(main->settings.AutoWar);
+    EXPECT_TRUE(night().statusQuery.watching());
+    EXPECT_TRUE(night().settings.AutoWar);
     EXPECT_EQ(irc().openedHost, "irc.example.net");
-    EXPECT_EQ(main->ircBot.reporttimer.interval(), 60000);
+    EXPECT_EQ(night().bot.reporttimer.interval(), 60000);
 }
 
 TEST_F(ReporterServiceTest, WatchesTheServerConnectsToIrcAndKeepsTheDesktopsHabitsAway) {
@@ -301,15 +301,14 @@ TEST_F(ReporterServiceTest, WatchesTheServerConnectsToIrcAndKeepsTheDesktopsHabi
             "[IRC]\r\nserver=irc.example.net\r\nport=6667\r\nchannel=#clan\r\nnickname=Bot\r\n"
             "SaslAccount=bot\r\nSaslPassword=s3cret\r\n");
     ASSERT_EQ(start(), "");
-    EXPECT_TRUE(main->watch.statusQuery.qrytimer.enabled());
-    EXPECT_FALSE(main->favouriteServers.favouriteTimer.enabled());
+    EXPECT_TRUE(night().statusQuery.watching());
     platform.clock.advance(2000);
     const auto sent = platform.sent;
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().host, kHost);
     EXPECT_EQ(sent.back().port, 7778);
     EXPECT_EQ(irc().openedHost, "irc.example.net");
-    EXPECT_EQ(main->ircBot.reporttimer.interval(), 30000);
+    EXPECT_EQ(night().bot.reporttimer.interval(), 30000);
     EXPECT_TRUE(logged("Watching 192.0.2.7:7777"));
     EXPECT_TRUE(logged("SASL account bot"));
     for (const std::string& line : log) {
@@ -335,11 +334,17 @@ TEST_F(ReporterServiceTest, KidnappingOnlyWhenAllowedAndNoPasswordWithoutTls) {
                 "[IRC]\r\nserver=irc.example.net\r\nchannel=#clan\r\nnickname=Bot\r\n"
                 "SaslAccount=bot\r\nSaslPassword=s3cret\r\n");
         ASSERT_EQ(start(), "");
-        EXPECT_EQ(main->ircform.allowNaps.checked(), allowed);
         EXPECT_TRUE(logged(allowed ? ", kidnapping allowed" : ", no kidnapping"));
         EXPECT_TRUE(logged("IRC: No SASL login: the connection is without TLS"));
-        main->ircBot.connection.irc.notifyConnected();
+        night().bot.connection.irc.notifyConnected();
         EXPECT_EQ(irc().sent.find("CAP LS"), std::string::npos) << irc().sent;
+        night().bot.connection.irc.notifyRead(":srv 001 Bot :Welcome\r\n");
+        irc().sent.clear();
+        night().bot.connection.irc.notifyRead(":Ragnar!r@host PRIVMSG #clan :!unap #elsewhere\r\n");
+        platform.clock.advance(20000); // the greetings go first
+        EXPECT_EQ(irc().sent.find("join #elsewhere") != std::string::npos, allowed) << irc().sent;
+        EXPECT_EQ(irc().sent.find("kidnapping is disabled") != std::string::npos, !allowed)
+            << irc().sent;
     }
 }
 
@@ -373,26 +378,26 @@ TEST_F(ReporterServiceTest, OnceWithASilentServerEndsWithExitCodeTwo) {
 
 TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
     ASSERT_NO_FATAL_FAILURE(startConnected());
-    main->ircBot.connection.irc.notifyRead(":srv 001 Bot :Welcome\r\n");
+    night().bot.connection.irc.notifyRead(":srv 001 Bot :Welcome\r\n");
     testing_war::Reply r;
     r.players = {{"[SK]Ragnar", 0, 3}, {"=DoA=Nox", 1, 2}};
     reply(r);
-    EXPECT_EQ(main->ircWarControl.startWar("Vikings", "Danes", "Ragnar"), "Vikings against Danes");
+    EXPECT_EQ(night().warCommands.startWar("Vikings", "Danes", "Ragnar"), "Vikings against Danes");
     r.timeSeconds = 200;
     r.players[0].frags = 9;
     reply(r);
     r.timeSeconds = 300;
     reply(r);
-    ASSERT_TRUE(main->records.warRecording);
+    ASSERT_TRUE(night().war.running());
 
     irc().sent.clear();
     bool done = false;
     service->stop([&done] { done = true; });
     // The war is stopped and archived at once.
-    EXPECT_FALSE(main->records.warRecording);
-    EXPECT_FALSE(main->watch.statusQuery.qrytimer.enabled());
+    EXPECT_FALSE(night().war.running());
+    EXPECT_FALSE(night().statusQuery.watching());
     EXPECT_TRUE(logged("War stopped: Vikings 1 : 0 Danes"));
-    const auto archive = main->warExport.archive().warFile();
+    const auto archive = night().warExport.archive().warFile();
     EXPECT_TRUE(std::filesystem::exists(archive)) << archive;
     // QUIT goes out ahead of the queued greetings, and the server is left to
     // close the connection.
@@ -400,10 +405,10 @@ TEST_F(ReporterServiceTest, StopArchivesTheWarAndSaysGoodbye) {
     EXPECT_EQ(irc().closes, 0);
     platform.clock.advance(200);
     EXPECT_FALSE(done);
-    main->ircBot.connection.irc.notifyDisconnected();
+    night().bot.connection.irc.notifyDisconnected();
     platform.clock.advance(100);
     EXPECT_TRUE(done);
-    EXPECT_FALSE(main->ircBot.connection.active()) << "no attempt to connect again";
+    EXPECT_FALSE(night().bot.connection.active()) << "no attempt to connect again";
     EXPECT_TRUE(logged("IRC: goodbye said, connection closed"));
     EXPECT_FALSE(logged("Connecting again"));
     EXPECT_TRUE(logged("Stopped"));

@@ -12,7 +12,9 @@
 # BUILD_DIR holds the targets skarvell-reporter and utlab. Environment:
 # WINDOW (seconds measured, default 600), PORT (the lab server's game port,
 # default 7777), IRC_PORT (ngircd's port, default 16667), WEBHOOK_PORT (the lab's Discord-like
-# webhook, default 28951), UTLAB (the utlab program, if not under BUILD_DIR).
+# webhook, default 28951), UTLAB (the utlab program, if not under BUILD_DIR),
+# DISCORD_INTERVAL (minutes between Discord reports, default 1; 0 reports at
+# each map's end and the war's end only, the program's default).
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR}
@@ -20,6 +22,7 @@ window=${WINDOW:-600}
 port=${PORT:-7777}
 webhook_port=${WEBHOOK_PORT:-28951}
 irc_port=${IRC_PORT:-16667}
+discord_interval=${DISCORD_INTERVAL:-1}
 settle=10
 
 build=$(cd "$build" && pwd)
@@ -79,8 +82,8 @@ irc_pid=$!
 sleep 1
 
 mkdir -p "$work/state/www"
-printf '[Settings]\r\nFirstRun=0\r\nQueryInterval=1\r\n[Web-Server]\r\nAutoSaveStats=1\r\nSaveStatsInterval=60\r\nSaveTo=%s\r\n[IRC]\r\nserver=127.0.0.1\r\nport=%s\r\nchannel=#bench\r\nnickname=BenchBot\r\n[Reporter]\r\nWatch=127.0.0.1:%s\r\nAutoWar=1\r\nReportInterval=60\r\nDiscordWebhook=http://127.0.0.1:%s/api/webhooks/1/bench\r\nDiscordInterval=1\r\n' \
-    "$work/state/www" "$irc_port" "$port" "$webhook_port" >"$work/state/skarvell.ini"
+printf '[Settings]\r\nFirstRun=0\r\nQueryInterval=1\r\n[Web-Server]\r\nAutoSaveStats=1\r\nSaveStatsInterval=60\r\nSaveTo=%s\r\n[IRC]\r\nserver=127.0.0.1\r\nport=%s\r\nchannel=#bench\r\nnickname=BenchBot\r\n[Reporter]\r\nWatch=127.0.0.1:%s\r\nAutoWar=1\r\nReportInterval=60\r\nDiscordWebhook=http://127.0.0.1:%s/api/webhooks/1/bench\r\nDiscordInterval=%s\r\n' \
+    "$work/state/www" "$irc_port" "$port" "$webhook_port" "$discord_interval" >"$work/state/skarvell.ini"
 
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
     "$reporter" --config "$work/state/skarvell.ini" 2>"$work/reporter.log" &
@@ -94,12 +97,12 @@ ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 kb() { awk -v k="$2" '$1 == k":" { print $2 }' "/proc/$1/status"; }
 
 t0=$(ticks "$app_pid"); s0=$(date +%s.%N)
-rss_sum=0; rss_n=0; rss_max=0
+rss_sum=0; rss_n=0; rss_max=0; samples=()
 end=$((SECONDS + window))
 while ((SECONDS < end)); do
     sleep 10
     rss=$(kb "$app_pid" VmRSS)
-    rss_sum=$((rss_sum + rss)); rss_n=$((rss_n + 1))
+    rss_sum=$((rss_sum + rss)); rss_n=$((rss_n + 1)); samples+=("$rss")
     ((rss > rss_max)) && rss_max=$rss
 done
 t1=$(ticks "$app_pid"); s1=$(date +%s.%N)
@@ -113,9 +116,10 @@ wait "$app_pid" || true
 stop1=$(date +%s.%N)
 app_pid=
 
-echo "window:    $(printf '%.0f' "$took") s, CLK_TCK $hz, 32 players live, a query every 2 s, IRC report every 60 s, a Discord report every minute"
+echo "window:    $(printf '%.0f' "$took") s, CLK_TCK $hz, 32 players live, a query every 2 s, IRC report every 60 s, DiscordInterval=$discord_interval"
 echo "cpu:       ${cpu} % of one core ($((t1 - t0)) ticks)"
-echo "rss:       average $((rss_sum / (rss_n > 0 ? rss_n : 1))) KB, highest sampled ${rss_max} KB, peak (VmHWM) ${hwm} KB"
+median=$(printf '%s\n' "${samples[@]}" | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }')
+echo "rss:       median ${median} KB, average $((rss_sum / (rss_n > 0 ? rss_n : 1))) KB, highest sampled ${rss_max} KB, first ${samples[0]} KB, last ${samples[-1]} KB, peak (VmHWM) ${hwm} KB"
 echo "sigterm:   ended in $(awk -v a="$stop0" -v b="$stop1" 'BEGIN { printf "%.2f", b - a }') s"
 echo "log:       $(wc -l <"$work/reporter.log") lines; last: $(tail -1 "$work/reporter.log")"
 echo "webhook:   $( (grep -c . "$work/webhook.log" 2>/dev/null || true) | head -1) requests to the lab's webhook"

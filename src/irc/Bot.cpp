@@ -85,6 +85,7 @@ Bot::~Bot() {
 
 void Bot::wire() {
     reporttimer.onTimer = [this] {
+        reportDue.notify();
         if (m_reporter) {
             m_reporter->reporttimerTimer();
         }

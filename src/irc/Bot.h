@@ -170,6 +170,9 @@ public:
     tk::Signal<> channelsChanged;
     // The report interval or the kidnapping permission changed.
     tk::Signal<> settingsChanged;
+    // The report interval has passed while connected: the reporter posts
+    // its timed report next (unless the last one still waits).
+    tk::Signal<> reportDue;
     // The server offered a certificate that was not accepted: its
     // fingerprint, which acceptCertificate(true) takes.
     tk::Signal<const std::string&> certificateOffered;

@@ -104,8 +104,9 @@ void Night::subscribeLog() {
 void Night::noteReply() {
     const query::ServerEntry& server = records.currentServer;
     const std::string level = server.mapname.str();
-    if (!m_answered) {
-        m_answered = true;
+    // Another server (the desktop's user chose one) answers for the first time.
+    if (const std::string watched = watchedText(); watched != m_answered) {
+        m_answered = watched;
         say(Source::Watch, "The server answers: " + server.hostname.str() + ", " +
                                server.gametype.str() + " on " + level + ", " +
                                std::to_string(server.numplayers) + " players");
@@ -142,7 +143,7 @@ void Night::watch(const std::string& host, std::uint16_t port) {
     records.watchSlot = 1;
     records.watchAnswered = false;
     records.currentServer = entry;
-    m_answered = false;
+    m_answered.clear();
     statusQuery.setWatching(true);
     say(Source::Watch, "Watching " + tk::hostPortKey(host, port) + ", a query every " +
                            std::to_string(settings.QueryInterval + 1) + " s");

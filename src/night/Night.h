@@ -94,8 +94,8 @@ private:
     [[nodiscard]] std::string watchedText() const;
 
     tk::Platform& m_platform;
-    bool m_answered = false; // the watched server answered since it was chosen
-    std::string m_level;     // the map of the latest reply
+    std::string m_answered; // host:port of the server whose first answer was logged
+    std::string m_level;    // the map of the latest reply
 };
 
 // The first 15 colours of the player graph; the 16th is the tooltip colour.

@@ -1,7 +1,8 @@
-// What a long war night keeps in memory: the main window on the tests' fake
-// backend records a war of many 5-minute levels in virtual time, its server
-// answering every query with 32 players, the archive written at every map's
-// end as in the program. After each level it notes the heap in use and the
+// What a long war night keeps in memory: the night core (what the reporter
+// service runs, and the desktop around it) on the tests' fake backend records
+// a war of many 5-minute levels in virtual time, its server answering every
+// query with 32 players, the archive written at every map's end as in the
+// program. After each level it notes the heap in use and the
 // resident set; at the end it prints the growth per finished map.
 //
 //   bench_warnight [levels] [--keep-records]
@@ -10,7 +11,7 @@
 // as the program did before a finished map was cut down to its course: the
 // figures of that run are the "before".
 
-#include "app/QueryMain.h"
+#include "night/Night.h"
 #include "support/FakePlatform.h"
 #include "support/TempFolder.h"
 #include "war/WarRig.h"
@@ -50,19 +51,13 @@ double mib(double bytes) {
 class Night {
 public:
     explicit Night(bool keepRecords) {
-        const std::string ini = m_folder.file("skarvell.ini").string();
-        std::ofstream(ini, std::ios::binary)
-            << "[Settings]\r\nPorts=40000\r\nQueryInterval=2\r\nAutoPingFavs=0\r\nDoHTTP=0\r\n"
-               "FirstRun=0\r\n[Favorites]\r\nFavHost[1]=Bench\r\nFavIP[1]=192.0.2.4\r\n"
-               "FavPort[1]=7777\r\nFavCount=2\r\n";
-        main = std::make_unique<app::TQueryMain>(platform, ini);
-        main->FormCreate();
+        night = std::make_unique<night::Night>(platform, m_folder.file("wars"));
+        night->settings.QueryInterval = 2;
+        night->applySettings(kQueryPort);
         if (keepRecords) {
-            main->warRecorder.mapFinished.connect(
-                [this](const war::WarNight&, const war::MapResult&) {
-                    m_kept.push_back(
-                        std::make_shared<const war::WarRecord>(main->warRecorder.warRecord));
-                });
+            night->war.mapFinished.connect([this](const war::WarNight&, const war::MapResult&) {
+                m_kept.push_back(std::make_shared<const war::WarRecord>(night->war.warRecord));
+            });
         }
         for (int i = 0; i < kPlayers; ++i) {
             m_reply.players.push_back(
@@ -72,10 +67,9 @@ public:
         m_reply.maxplayers = kPlayers;
         m_reply.timelimit = kLevelSeconds / 60;
         m_reply.timeSeconds = 1;
-        main->actQueryServer.execute();
-        main->txtTeamA.setText("[SK]");
-        main->txtTeamB.setText("=DoA=");
-        main->actWarRecord.execute();
+        night->watch("192.0.2.4", 7777);
+        night->war.setTeamNames("[SK]", "=DoA=");
+        night->war.startWar({"bench", "by hand"});
     }
 
     // One level of kLevelSeconds, then the next level begins.
@@ -95,14 +89,14 @@ public:
 
     fake::TempFolder m_folder;
     fake::FakePlatform platform;
-    std::unique_ptr<app::TQueryMain> main;
+    std::unique_ptr<night::Night> night;
 
 private:
     void answer() {
         const std::size_t asked = platform.sentFrom(kQueryPort).size();
         for (std::size_t i = 0; i < asked; ++i) {
             for (const std::string& d : testing_war::replyDatagrams(m_reply, ++m_id)) {
-                main->watch.statusQuery.udpsock.deliver(d, "192.0.2.4", 7778);
+                night->statusQuery.udpsock.deliver(d, "192.0.2.4", 7778);
             }
         }
         // The fake platform's record of what was sent is the bench's, not
@@ -138,7 +132,7 @@ int main(int argc, char** argv) {
     std::size_t rssAfterFirst = 0;
     for (int level = 0; level < levels; ++level) {
         night.playLevel(level);
-        const war::WarNight& n = night.main->warRecorder.night;
+        const war::WarNight& n = night.night->war.night;
         const std::size_t course =
             n.maps.empty() || !n.maps.back().course ? 0 : n.maps.back().course->heapBytes();
         const std::size_t heap = heapInUse();

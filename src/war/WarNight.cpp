@@ -66,12 +66,12 @@ MapResult mapResultOf(const WarRecord& record, std::int64_t endedAt) {
         m.players.push_back(std::move(p));
     }
     auto course = std::make_shared<MapCourse>();
-    course->teamA = courseOf(record.redSeries);
-    course->teamB = courseOf(record.blueSeries);
+    course->teamA = withoutFlatRuns(courseOf(record.redSeries));
+    course->teamB = withoutFlatRuns(courseOf(record.blueSeries));
     course->players.reserve(m.players.size());
     for (const PlayerHistory& h : record.histories) {
         if (!h.name.empty()) {
-            course->players.push_back(courseOf(h.samples, kMapPlayerPoints));
+            course->players.push_back(withoutFlatRuns(courseOf(h.samples, kMapPlayerPoints)));
         }
     }
     course->maxTeamTotal = record.maxTeamTotal;
@@ -93,6 +93,26 @@ std::size_t MapCourse::heapBytes() const {
         bytes += bytesOf(p);
     }
     return bytes;
+}
+
+CourseSeries withoutFlatRuns(CourseSeries course) {
+    std::vector<WarSample>& points = course.points;
+    const auto same = [](const WarSample& a, const WarSample& b) {
+        return a.frags == b.frags && a.departed == b.departed;
+    };
+    if (points.size() > 2) {
+        std::size_t n = 1;
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            // A point between two of its value lies on the line they draw.
+            if (!same(points[i], points[n - 1]) || !same(points[i], points[i + 1])) {
+                points[n++] = points[i];
+            }
+        }
+        points[n++] = points.back();
+        points.resize(n);
+        points.shrink_to_fit();
+    }
+    return course;
 }
 
 CourseSeries courseOf(const SampleSeries& series, int maxPoints) {

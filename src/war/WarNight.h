@@ -120,6 +120,11 @@ struct WarNight {
 // most maxPoints points (at least 2): the first point stays, and so does the
 // latest sample.
 [[nodiscard]] CourseSeries courseOf(const SampleSeries& series, int maxPoints = kWarSamples);
+// The course without the points inside a run of one value: a line through
+// the run's first and last point draws the same. The first and the latest
+// point always stay; most of a player's course is such runs (a frag a
+// minute, a sample every few seconds).
+[[nodiscard]] CourseSeries withoutFlatRuns(CourseSeries course);
 
 // A record that draws the map's course as the live record drew it: stopped,
 // with the map's facts, team series and player histories. Built on the heap

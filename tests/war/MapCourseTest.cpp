@@ -5,11 +5,15 @@
 #include "war/WarNight.h"
 
 #include "WarNightRig.h"
+#include "settings/SettingsBlock.h"
+#include "toolkit/RasterCanvas.h"
+#include "war/WarGraph.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +67,38 @@ TEST(MapCourse, ACourseIsThinnedAsTheLiveSeriesThinsAndKeepsItsEnds) {
     }
 }
 
+TEST(MapCourse, RunsOfOneValueKeepOnlyTheirEnds) {
+    using Points = std::vector<war::WarSample>;
+    struct Case {
+        Points in;
+        Points out;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{0, 1, 0}}, {{0, 1, 0}}},
+        {{{0, 1, 0}, {0, 1, 5}}, {{0, 1, 0}, {0, 1, 5}}},
+        {{{0, 1, 0}, {0, 1, 5}, {0, 1, 9}}, {{0, 1, 0}, {0, 1, 9}}},
+        // A change keeps the run's last point before it and its first after.
+        {{{0, 1, 0}, {0, 1, 3}, {0, 1, 6}, {0, 2, 9}, {0, 2, 12}, {0, 2, 15}, {0, 3, 18}},
+         {{0, 1, 0}, {0, 1, 6}, {0, 2, 9}, {0, 2, 15}, {0, 3, 18}}},
+        // Departed frags are a value of their own.
+        {{{0, 4, 0}, {1, 4, 3}, {1, 4, 6}}, {{0, 4, 0}, {1, 4, 3}, {1, 4, 6}}},
+        {{{0, 1, 0}, {0, 2, 3}, {0, 3, 6}}, {{0, 1, 0}, {0, 2, 3}, {0, 3, 6}}},
+    };
+    for (const Case& c : cases) {
+        war::CourseSeries course;
+        course.points = c.in;
+        course.stride = 2;
+        course.taken = 40;
+        course.latestIsExtra = true;
+        const war::CourseSeries out = war::withoutFlatRuns(course);
+        EXPECT_EQ(out.points, c.out) << c.in.size() << " points";
+        EXPECT_EQ(out.stride, 2);
+        EXPECT_EQ(out.taken, 40);
+        EXPECT_TRUE(out.latestIsExtra);
+    }
+}
+
 TEST(MapCourse, AFinishedMapHoldsABoundedCourseWhateverTheLevelsLength) {
     // A full server for 64 players, and a level far longer than any.
     RigMap full;
@@ -110,8 +146,10 @@ TEST(MapCourse, TheRecordDrawnFromACourseIsTheLiveRecordAsItEnded) {
     EXPECT_EQ(drawn->maxPlayerFrags, live->maxPlayerFrags);
     EXPECT_EQ(drawn->redDeparted, live->redDeparted);
     EXPECT_GT(drawn->redDeparted, 0);
-    EXPECT_TRUE(std::ranges::equal(drawn->redSeries.view(), live->redSeries.view()));
-    EXPECT_TRUE(std::ranges::equal(drawn->blueSeries.view(), live->blueSeries.view()));
+    // The courses keep every change of value and the ends; the graphs drawn
+    // from them are the live record's, pixel for pixel.
+    EXPECT_LE(drawn->redSeries.stored, live->redSeries.stored);
+    EXPECT_EQ(drawn->redSeries.latest(), live->redSeries.latest());
     for (std::size_t i = 0; i < live->histories.size(); ++i) {
         const war::PlayerHistory& a = live->histories[i];
         const war::PlayerHistory& b = drawn->histories[i];
@@ -119,7 +157,15 @@ TEST(MapCourse, TheRecordDrawnFromACourseIsTheLiveRecordAsItEnded) {
         EXPECT_EQ(b.team, a.team) << i;
         EXPECT_EQ(b.frags, a.frags) << i;
         EXPECT_EQ(b.count(), a.count()) << i;
-        EXPECT_TRUE(std::ranges::equal(b.samples.view(), a.samples.view())) << i;
+        EXPECT_EQ(b.samples.latest(), a.samples.latest()) << i;
+    }
+    const war::GraphColors colors = war::graphColorsOf(cfg::SettingsBlock{});
+    for (const auto draw : {&war::DrawWarGraph, &war::DrawPlayerGraph}) {
+        tk::RasterCanvas fromLive(400, 300);
+        tk::RasterCanvas fromCourse(400, 300);
+        draw(fromLive, 400, 300, *live, colors);
+        draw(fromCourse, 400, 300, *drawn, colors);
+        EXPECT_EQ(fromLive.pixels(), fromCourse.pixels());
     }
     // A map read without its course has nothing to draw.
     war::MapResult bare = map;

@@ -255,7 +255,6 @@ void TQueryMain::buildMenus() {
 }
 
 void TQueryMain::wireEvents() {
-    statusQuery.wire();
     watch.wire();
     serverList.wire(records,
                     serverlist::ServerListControls{servertable, lblNumServers, StatusBar,

@@ -3,6 +3,8 @@
 # every test; then builds the core and its unit tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them; then builds
 # the fuzz targets with clang and runs each for a bounded number of inputs.
+# The soak tests (label "soak", minutes of mostly waiting) run beside the
+# sanitizer and fuzz stages and are checked at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -13,7 +15,15 @@ echo "== build (warnings are errors)"
 SKARVELL_BUILD_DIR="$root/build-ci" "$root/scripts/build.sh" -DSKARVELL_WERROR=ON
 echo "== tests"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$root/build-ci" --output-on-failure -j 2 --timeout 300
+ctest --test-dir "$root/build-ci" --output-on-failure -j 2 --timeout 300 -LE soak
+# The soak tests wait for minutes with little to do: they run beside the
+# sanitizer and fuzz builds, and their result is taken at the end.
+echo "== soak tests (beside the next stages; their output follows at the end)"
+soak_log="$root/build-ci/soak-tests.log"
+ctest --test-dir "$root/build-ci" --output-on-failure --timeout 900 -L soak >"$soak_log" 2>&1 &
+soak_pid=$!
+# A stage that fails ends the command: the soak tests end with it.
+trap 'kill "$soak_pid" 2>/dev/null || true' EXIT
 
 echo "== core and unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 SKARVELL_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" \
@@ -27,3 +37,10 @@ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
     -DSKARVELL_GUI=OFF -DSKARVELL_TESTS=OFF -DSKARVELL_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-fuzz" -j "$(nproc)" --target fuzz_targets
 ctest --test-dir "$root/build-fuzz" --output-on-failure -j 2 -L fuzz
+
+echo "== soak tests"
+soak_status=0
+wait "$soak_pid" || soak_status=$?
+trap - EXIT
+cat "$soak_log"
+exit "$soak_status"

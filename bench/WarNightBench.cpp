@@ -5,8 +5,10 @@
 // program. After each level it notes the heap in use and the
 // resident set; at the end it prints the growth per finished map.
 //
-//   bench_warnight [levels] [--keep-records]
+//   bench_warnight [levels] [--keep-records] [--heap-cache]
 //
+// Like the service, it starts itself again with glibc's per-thread heap
+// cache off (see toolkit/HeapTuning.h); --heap-cache keeps the cache on.
 // --keep-records also keeps a copy of each finished map's whole live record,
 // as the program did before a finished map was cut down to its course: the
 // figures of that run are the "before".
@@ -14,6 +16,7 @@
 #include "night/Night.h"
 #include "support/FakePlatform.h"
 #include "support/TempFolder.h"
+#include "toolkit/HeapTuning.h"
 #include "war/WarRig.h"
 
 #include <malloc.h>
@@ -115,18 +118,26 @@ private:
 int main(int argc, char** argv) {
     int levels = 24;
     bool keepRecords = false;
+    bool heapCache = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--keep-records") {
             keepRecords = true;
+        } else if (arg == "--heap-cache") {
+            heapCache = true;
         } else {
             levels = std::max(2, std::atoi(arg.c_str()));
         }
+    }
+    if (!heapCache) {
+        tk::restartWithoutHeapCache(argv);
     }
     Night night(keepRecords);
     std::printf("War night: %d levels of %d s, %d players, a reply every 3 s%s\n", levels,
                 kLevelSeconds, kPlayers,
                 keepRecords ? "; every finished map also keeps its whole record (before)" : "");
+    std::printf("glibc's per-thread heap cache: %s\n",
+                heapCache ? "on (--heap-cache)" : "off, as in the service");
     std::printf("%6s %12s %12s %10s\n", "maps", "heap MiB", "RSS MiB", "map KiB");
     std::size_t heapAfterFirst = 0;
     std::size_t rssAfterFirst = 0;

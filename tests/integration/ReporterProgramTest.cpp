@@ -74,7 +74,13 @@ TEST(ReporterProgram, LinksNeitherWidgetsNorTheGuiLibrary) {
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(SKARVELL_REPORTER_BINARY)});
     ASSERT_TRUE(ldd.waitForFinished(20000));
     const std::string libraries = ldd.readAllStandardOutput().toStdString();
+#if defined(SKARVELL_REPORTER_POSIX)
+    // On its own backend the service links no Qt library at all.
+    EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
+    EXPECT_NE(libraries.find("libssl"), std::string::npos) << libraries;
+#else
     EXPECT_NE(libraries.find("libQt6Core"), std::string::npos) << libraries;
+#endif
     EXPECT_EQ(libraries.find("libQt6Gui"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
 }

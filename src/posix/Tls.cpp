@@ -5,12 +5,20 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <csignal>
 #include <memory>
 
 namespace posix {
 
 SSL_CTX* clientContext() {
     static const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context = [] {
+        // OpenSSL writes to the socket with write(), not send(MSG_NOSIGNAL): a
+        // server that has gone must be a failed write, not SIGPIPE ending the
+        // program.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, nullptr);
         std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> made(SSL_CTX_new(TLS_client_method()),
                                                                &SSL_CTX_free);
         if (made) {

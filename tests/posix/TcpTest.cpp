@@ -1,0 +1,302 @@
+// The POSIX backend's TCP client, plain and with TLS (OpenSSL), against
+// servers of the test on 127.0.0.1.
+
+#include "PosixTestSupport.h"
+
+#include "toolkit/TcpClientSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using posixtest::Listener;
+using posixtest::Rig;
+using posixtest::runUntil;
+
+// Every event of a client socket, as a line.
+struct Recorder {
+    std::vector<std::string> events;
+    std::string data;
+
+    explicit Recorder(tk::TcpClientSocket& s) {
+        s.onLookup = [this] { events.emplace_back("lookup"); };
+        s.onConnecting = [this] { events.emplace_back("connecting"); };
+        s.onConnect = [this] { events.emplace_back("connect"); };
+        s.onRead = [this](std::string_view bytes) {
+            if (events.empty() || events.back() != "read") {
+                events.emplace_back("read");
+            }
+            data += bytes;
+        };
+        s.onDisconnect = [this] { events.emplace_back("disconnect"); };
+        s.onError = [this](const std::string& m) { events.push_back("error: " + m); };
+    }
+    [[nodiscard]] bool ended() const {
+        return !events.empty() &&
+               (events.back() == "disconnect" || events.back().rfind("error", 0) == 0);
+    }
+};
+
+std::string readLine(int fd) {
+    std::string line;
+    char c = 0;
+    while (::recv(fd, &c, 1, 0) == 1 && c != '\n') {
+        line += c;
+    }
+    return line;
+}
+
+TEST(PosixTcp, ConnectsExchangesAndHearsThePeerClose) {
+    Listener listener;
+    ASSERT_GE(listener.fd, 0);
+    std::thread server([&] {
+        const int fd = ::accept(listener.fd, nullptr, nullptr);
+        const std::string line = readLine(fd);
+        const std::string answer = "got " + line + "\nbye\n";
+        ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(fd); // the answer comes with the close
+    });
+    Rig rig;
+    tk::TcpClientSocket socket(rig.platform);
+    Recorder r(socket);
+    socket.onConnect = [&] {
+        r.events.emplace_back("connect");
+        EXPECT_TRUE(socket.send("hello\n"));
+    };
+    socket.setHost("localhost"); // a name: looked up off the loop's thread
+    socket.setPort(listener.port);
+    socket.open();
+    EXPECT_EQ(socket.state(), tk::TcpClientSocket::State::LookingUp);
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.ended(); }));
+    server.join();
+    EXPECT_EQ(r.events,
+              (std::vector<std::string>{"lookup", "connecting", "connect", "read", "disconnect"}));
+    EXPECT_EQ(r.data, "got hello\nbye\n");
+    EXPECT_FALSE(socket.active());
+    EXPECT_FALSE(socket.send("late"));
+}
+
+TEST(PosixTcp, RefusedAndUnknownHostsAreErrorsWithTheReason) {
+    struct Case {
+        std::string host;
+        std::uint16_t port;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1",
+         posixtest::closedPort(),
+         {"lookup", "connecting", "error: Connection refused"}},
+        {"no-such-host.invalid", 7000, {"lookup", "error: Host not found"}},
+        {"  ", 7000, {"lookup", "error: Host not found"}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        tk::TcpClientSocket socket(rig.platform);
+        Recorder r(socket);
+        socket.setHost(c.host);
+        socket.setPort(c.port);
+        socket.open();
+        ASSERT_TRUE(runUntil(rig.loop, [&] { return r.ended(); })) << c.host;
+        EXPECT_EQ(r.events, c.events) << c.host;
+        EXPECT_FALSE(socket.active());
+    }
+}
+
+TEST(PosixTcp, CloseByTheCoreSendsWhatWasWrittenAndReportsNothingMore) {
+    Listener listener;
+    std::string heard;
+    std::thread server([&] {
+        const int fd = ::accept(listener.fd, nullptr, nullptr);
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            heard.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    });
+    Rig rig;
+    tk::TcpClientSocket socket(rig.platform);
+    Recorder r(socket);
+    socket.onConnect = [&] {
+        ASSERT_TRUE(socket.send("QUIT :bye\r\n"));
+        socket.close();
+    };
+    socket.setHost("127.0.0.1");
+    socket.setPort(listener.port);
+    socket.open();
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.ended(); }));
+    server.join();
+    EXPECT_EQ(heard, "QUIT :bye\r\n");
+    EXPECT_EQ(r.events, (std::vector<std::string>{"lookup", "connecting", "disconnect"}));
+}
+
+// A self-signed certificate for "localhost", made for the test.
+struct SelfSigned {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+
+    SelfSigned() {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~SelfSigned() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    // SHA-256 of the DER form, "AB:CD:...".
+    [[nodiscard]] std::string fingerprint() const {
+        unsigned char* der = nullptr;
+        const int size = i2d_X509(cert, &der);
+        unsigned char digest[32];
+        unsigned int digestSize = 0;
+        EVP_Digest(der, static_cast<std::size_t>(size), digest, &digestSize, EVP_sha256(), nullptr);
+        OPENSSL_free(der);
+        std::string text;
+        for (unsigned int i = 0; i < digestSize; ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, i == 0 ? "%02X" : ":%02X", digest[i]);
+            text += hex;
+        }
+        return text;
+    }
+};
+
+// Accepts connections until stopped; with TLS, answers each line "ok <line>".
+class TlsServer {
+public:
+    explicit TlsServer(bool tls) : m_tls(tls) {
+        m_ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(m_ctx, m_identity.cert);
+        SSL_CTX_use_PrivateKey(m_ctx, m_identity.key);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~TlsServer() {
+        m_listener.stop();
+        m_thread.join();
+        SSL_CTX_free(m_ctx);
+    }
+    [[nodiscard]] std::uint16_t port() const { return m_listener.port; }
+    [[nodiscard]] std::string fingerprint() const { return m_identity.fingerprint(); }
+    [[nodiscard]] int linesHeard() const { return m_lines; }
+
+private:
+    void serve() {
+        for (;;) {
+            const int fd = ::accept(m_listener.fd, nullptr, nullptr);
+            if (fd < 0) {
+                return;
+            }
+            if (!m_tls) {
+                // Plain text where TLS was expected.
+                const std::string hello = ":irc.plain NOTICE * :hello in plain text\r\n";
+                ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+                char buffer[512];
+                while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+                }
+                ::close(fd);
+                continue;
+            }
+            SSL* ssl = SSL_new(m_ctx);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) == 1) {
+                std::string line;
+                char c = 0;
+                while (SSL_read(ssl, &c, 1) == 1) {
+                    if (c == '\n') {
+                        ++m_lines;
+                        const std::string answer = "ok " + line + "\n";
+                        SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+                        line.clear();
+                    } else {
+                        line += c;
+                    }
+                }
+            }
+            SSL_free(ssl);
+            ::close(fd);
+        }
+    }
+
+    bool m_tls;
+    SelfSigned m_identity;
+    SSL_CTX* m_ctx = nullptr;
+    Listener m_listener;
+    std::atomic<int> m_lines{0};
+    std::thread m_thread;
+};
+
+TEST(PosixTls, ASelfSignedCertificateIsRefusedWithItsFingerprintUntilAccepted) {
+    TlsServer server(true);
+    Rig rig;
+    tk::TcpClientSocket socket(rig.platform);
+    Recorder r(socket);
+    socket.setHost("localhost");
+    socket.setPort(server.port());
+    socket.setTls({true, ""});
+    socket.open();
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.ended(); }));
+    ASSERT_EQ(r.events.size(), 3U);
+    EXPECT_EQ(r.events[2].rfind("error: ", 0), 0U);
+    EXPECT_NE(r.events[2].find("self-signed"), std::string::npos) << r.events[2];
+    EXPECT_EQ(socket.rejectedFingerprint(), server.fingerprint());
+    EXPECT_EQ(r.data, "");
+
+    // Another fingerprint accepted: still refused.
+    r.events.clear();
+    socket.setTls({true, std::string(95, 'A')});
+    socket.open();
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.ended(); }));
+    EXPECT_EQ(r.events.back().rfind("error: ", 0), 0U);
+    EXPECT_EQ(socket.rejectedFingerprint(), server.fingerprint());
+
+    // The user accepts this certificate: the connection stands, encrypted.
+    r.events.clear();
+    socket.setTls({true, socket.rejectedFingerprint()});
+    socket.onConnect = [&] {
+        r.events.emplace_back("connect");
+        EXPECT_TRUE(socket.send("NICK Skarvell\n"));
+    };
+    socket.open();
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.data == "ok NICK Skarvell\n"; }));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"lookup", "connecting", "connect", "read"}));
+    EXPECT_EQ(socket.rejectedFingerprint(), "");
+    EXPECT_EQ(server.linesHeard(), 1);
+    socket.close();
+}
+
+TEST(PosixTls, APlainTextServerIsAnErrorNeverAPlainConnection) {
+    TlsServer plain(false);
+    Rig rig;
+    tk::TcpClientSocket socket(rig.platform);
+    Recorder r(socket);
+    socket.setHost("127.0.0.1");
+    socket.setPort(plain.port());
+    socket.setTls({true, ""});
+    socket.open();
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.ended(); }));
+    EXPECT_EQ(r.events.back().rfind("error: ", 0), 0U) << r.events.back();
+    EXPECT_EQ(std::ranges::count(r.events, "connect"), 0);
+    EXPECT_EQ(r.data, "");
+    EXPECT_EQ(socket.rejectedFingerprint(), "");
+}
+
+} // namespace

@@ -1,11 +1,7 @@
 #include "posix/Stream.h"
 
+#include "posix/OpenSsl.h"
 #include "posix/Tls.h"
-
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 
 #include <cerrno>
 #include <cstring>
@@ -23,6 +19,11 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 
 std::string systemReason(int error) {
     return std::strerror(error);
+}
+
+// Called only once a TLS connection has its context, so OpenSSL is loaded.
+const OpenSsl& lib() {
+    return *openSsl();
 }
 
 bool closedByPeer(int error) {
@@ -174,29 +175,30 @@ void Stream::connectFinished() {
 
 void Stream::startHandshake() {
     m_state = State::Handshaking;
-    m_ssl = SSL_new(clientContext());
-    if (m_ssl == nullptr || SSL_set_fd(m_ssl, m_fd) != 1) {
+    m_ssl = lib().SSL_new(clientContext());
+    if (m_ssl == nullptr || lib().SSL_set_fd(m_ssl, m_fd) != 1) {
         fail(takeTlsError("TLS could not start"));
         return;
     }
     if (!literalAddress(m_host)) {
-        (void)SSL_set_tlsext_host_name(m_ssl, m_host.c_str()); // SNI
+        (void)lib().SSL_ctrl(m_ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                             const_cast<char*>(m_host.c_str())); // SNI
     }
     // The name (or the address) the certificate must be for.
-    (void)SSL_set1_host(m_ssl, m_host.c_str());
-    SSL_set_connect_state(m_ssl);
+    (void)lib().SSL_set1_host(m_ssl, m_host.c_str());
+    lib().SSL_set_connect_state(m_ssl);
     stepHandshake();
 }
 
 void Stream::stepHandshake() {
-    ERR_clear_error();
+    lib().ERR_clear_error();
     errno = 0;
-    const int rc = SSL_do_handshake(m_ssl);
+    const int rc = lib().SSL_do_handshake(m_ssl);
     if (rc == 1) {
         checkCertificate();
         return;
     }
-    const int error = SSL_get_error(m_ssl, rc);
+    const int error = lib().SSL_get_error(m_ssl, rc);
     if (error == SSL_ERROR_WANT_READ) {
         m_loop.setEvents(m_watch, POLLIN);
         return;
@@ -216,21 +218,21 @@ void Stream::stepHandshake() {
 }
 
 void Stream::checkCertificate() {
-    X509* certificate = SSL_get1_peer_certificate(m_ssl);
+    X509* certificate = lib().SSL_get1_peer_certificate(m_ssl);
     if (certificate == nullptr) {
         fail("The server presented no certificate");
         return;
     }
     const std::string fingerprint = fingerprintOf(certificate);
-    X509_free(certificate);
-    const long result = SSL_get_verify_result(m_ssl);
+    lib().X509_free(certificate);
+    const long result = lib().SSL_get_verify_result(m_ssl);
     if (result == X509_V_OK ||
         (!m_options.acceptedFingerprint.empty() && fingerprint == m_options.acceptedFingerprint)) {
         becomeConnected();
         return;
     }
     const std::string reason =
-        std::string("The certificate was refused: ") + X509_verify_cert_error_string(result);
+        std::string("The certificate was refused: ") + lib().X509_verify_cert_error_string(result);
     drop();
     if (m_handlers.certificateRejected) {
         m_handlers.certificateRejected(reason, fingerprint);
@@ -251,7 +253,7 @@ void Stream::becomeConnected() {
         }
     }
     // Data may have come with the handshake's last bytes.
-    if (m_ssl != nullptr && SSL_pending(m_ssl) > 0) {
+    if (m_ssl != nullptr && lib().SSL_pending(m_ssl) > 0) {
         readAvailable();
     }
 }
@@ -263,14 +265,14 @@ void Stream::readAvailable() {
     char buffer[kReadChunk];
     for (;;) {
         if (m_ssl != nullptr) {
-            ERR_clear_error();
+            lib().ERR_clear_error();
             errno = 0;
-            const int n = SSL_read(m_ssl, buffer, sizeof buffer);
+            const int n = lib().SSL_read(m_ssl, buffer, sizeof buffer);
             if (n > 0) {
                 received.append(buffer, static_cast<std::size_t>(n));
                 continue;
             }
-            const int error = SSL_get_error(m_ssl, n);
+            const int error = lib().SSL_get_error(m_ssl, n);
             if (error == SSL_ERROR_WANT_READ) {
                 break;
             }
@@ -343,14 +345,14 @@ bool Stream::flush() {
     m_sslWantsWrite = false;
     while (!m_out.empty()) {
         if (m_ssl != nullptr) {
-            ERR_clear_error();
+            lib().ERR_clear_error();
             errno = 0;
-            const int n = SSL_write(m_ssl, m_out.data(), static_cast<int>(m_out.size()));
+            const int n = lib().SSL_write(m_ssl, m_out.data(), static_cast<int>(m_out.size()));
             if (n > 0) {
                 m_out.erase(0, static_cast<std::size_t>(n));
                 continue;
             }
-            const int error = SSL_get_error(m_ssl, n);
+            const int error = lib().SSL_get_error(m_ssl, n);
             if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) {
                 break;
             }
@@ -391,7 +393,7 @@ void Stream::close() {
     if (m_state == State::Connected) {
         (void)flush();
         if (m_ssl != nullptr) {
-            (void)SSL_shutdown(m_ssl); // close_notify, as far as it goes now
+            (void)lib().SSL_shutdown(m_ssl); // close_notify, as far as it goes now
         }
     }
     ++m_generation;
@@ -404,7 +406,7 @@ void Stream::drop() {
         m_watch = 0;
     }
     if (m_ssl != nullptr) {
-        SSL_free(m_ssl);
+        lib().SSL_free(m_ssl);
         m_ssl = nullptr;
     }
     if (m_fd >= 0) {

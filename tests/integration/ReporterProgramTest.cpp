@@ -77,7 +77,6 @@ TEST(ReporterProgram, LinksNeitherWidgetsNorTheGuiLibrary) {
 #if defined(SKARVELL_REPORTER_POSIX)
     // On its own backend the service links no Qt library at all.
     EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
-    EXPECT_NE(libraries.find("libssl"), std::string::npos) << libraries;
 #else
     EXPECT_NE(libraries.find("libQt6Core"), std::string::npos) << libraries;
 #endif

@@ -3,6 +3,7 @@
 // stalled server, a broken answer, abort.
 
 #include "PosixTestSupport.h"
+#include "TlsTestServer.h"
 
 #include "toolkit/HttpClient.h"
 
@@ -237,6 +238,16 @@ TEST(PosixHttp, NoAnswerIsANetworkErrorWithTheReason) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
         EXPECT_FALSE(client.http.busy()) << c.name;
     }
+}
+
+TEST(PosixHttp, AnHttpsCertificateThatFailsTheCheckIsANetworkErrorNeverIgnored) {
+    posixtest::TlsServer server(true);
+    Client client;
+    const tk::HttpResponse r =
+        client.post("https://localhost:" + std::to_string(server.port()) + "/api/webhooks/1/x");
+    EXPECT_TRUE(r.networkError);
+    EXPECT_NE(r.error.find("self-signed"), std::string::npos) << r.error;
+    EXPECT_EQ(server.linesHeard(), 0); // nothing of the request went out
 }
 
 TEST(PosixHttp, AHeaderWithALineBreakIsRefusedAndNothingIsSent) {

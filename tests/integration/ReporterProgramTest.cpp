@@ -309,7 +309,11 @@ TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {
         std::ifstream maps("/proc/" + std::to_string(reporter.processId()) + "/maps");
         const std::string mapped((std::istreambuf_iterator<char>(maps)),
                                  std::istreambuf_iterator<char>());
+#if defined(SKARVELL_REPORTER_POSIX)
+        ASSERT_NE(mapped.find("skarvell-reporter"), std::string::npos);
+#else
         ASSERT_NE(mapped.find("libQt6Network"), std::string::npos);
+#endif
         EXPECT_EQ(mapped.find("libssl"), std::string::npos);
         EXPECT_EQ(mapped.find("libcrypto"), std::string::npos);
         EXPECT_EQ(mapped.find("opensslbackend"), std::string::npos);

@@ -157,8 +157,10 @@ bool DatagramSocket::writeTo(const Address& address, std::uint16_t port, std::st
 void DatagramSocket::readAll() {
     std::vector<char> buffer(m_maxBytes);
     const int fd = m_fd;
-    // A handler may close or bind the socket again: reading stops there.
-    for (int i = 0; i < kMaxReadsPerWakeUp && m_fd == fd && fd >= 0; ++i) {
+    const std::weak_ptr<char> alive = m_alive;
+    // A handler may close or bind the socket again, or destroy it: reading
+    // stops there.
+    for (int i = 0; i < kMaxReadsPerWakeUp && !alive.expired() && m_fd == fd && fd >= 0; ++i) {
         sockaddr_storage from{};
         iovec part{buffer.data(), buffer.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];

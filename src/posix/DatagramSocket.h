@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace posix {
@@ -48,6 +49,7 @@ private:
     int m_fd = -1;
     bool m_ipv6 = false;
     EventLoop::Id m_watch = 0;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace posix

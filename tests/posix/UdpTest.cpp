@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -142,6 +143,31 @@ TEST(PosixUdp, AHostNameIsLookedUpInTheBackgroundAndMatchesItsAddress) {
     socket.setRemote("no-such-host.invalid", peer.port);
     ASSERT_TRUE(socket.send("lost"));
     ASSERT_TRUE(runUntil(rig.loop, [&] { return !socket.send("again"); }));
+}
+
+TEST(PosixUdp, AHandlerMayDestroyItsSocketWhileMoreDatagramsWait) {
+    Rig rig;
+    auto socket = std::make_unique<tk::UdpSocket>(rig.platform);
+    Peer peer;
+    int received = 0;
+    socket->onDataReceived = [&](std::string_view, const std::string&, std::uint16_t) {
+        ++received;
+        socket.reset(); // the server list goes while its answers come in
+    };
+    socket->setRemote("127.0.0.1", peer.port);
+    ASSERT_TRUE(socket->send("hello"));
+    const std::uint16_t localPort = peer.receive().second;
+    tk::Timer sender(rig.platform, 1);
+    sender.onTimer = [&] {
+        sender.setEnabled(false);
+        for (int i = 0; i < 5; ++i) {
+            peer.sendTo(localPort, "answer");
+        }
+    };
+    sender.setEnabled(true);
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return received > 0; }));
+    rig.loop.runOnce(0);
+    EXPECT_EQ(received, 1);
 }
 
 TEST(PosixUdp, APortInUseFailsTheBindAndSendingStillWorks) {

@@ -16,7 +16,10 @@ namespace posix {
     X(SSL_CTX_ctrl)                                                                                \
     X(SSL_CTX_set_options)                                                                         \
     X(SSL_CTX_set_verify)                                                                          \
-    X(SSL_CTX_set_default_verify_paths)                                                            \
+    X(SSL_CTX_load_verify_file)                                                                    \
+    X(SSL_CTX_load_verify_dir)                                                                     \
+    X(X509_get_default_cert_file)                                                                  \
+    X(X509_get_default_cert_dir)                                                                   \
     X(SSL_new)                                                                                     \
     X(SSL_free)                                                                                    \
     X(SSL_ctrl)                                                                                    \

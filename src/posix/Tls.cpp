@@ -3,7 +3,10 @@
 #include "posix/OpenSsl.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace posix {
 
@@ -12,6 +15,31 @@ namespace {
 struct ContextFree {
     void operator()(SSL_CTX* context) const { openSsl()->SSL_CTX_free(context); }
 };
+
+// The system's trusted authorities, where OpenSSL keeps them (SSL_CERT_FILE
+// and SSL_CERT_DIR say otherwise). From the folder of one file per authority
+// (named by the hash of its name) each is read when a chain needs it: the
+// whole bundle read into memory up front is 4 MB of the service's memory.
+void loadTrustedAuthorities(const OpenSsl& lib, SSL_CTX* c) {
+    const char* file = std::getenv("SSL_CERT_FILE");
+    const char* dirs = std::getenv("SSL_CERT_DIR");
+    const bool fileGiven = file != nullptr && *file != '\0';
+    if (fileGiven) {
+        (void)lib.SSL_CTX_load_verify_file(c, file);
+    }
+    if (dirs != nullptr && *dirs != '\0') {
+        (void)lib.SSL_CTX_load_verify_dir(c, dirs); // may be a list, as OpenSSL takes it
+        return;
+    }
+    const char* dir = lib.X509_get_default_cert_dir();
+    std::error_code ec;
+    if (dir != nullptr && std::filesystem::is_directory(dir, ec) &&
+        !std::filesystem::is_empty(dir, ec)) {
+        (void)lib.SSL_CTX_load_verify_dir(c, dir);
+    } else if (!fileGiven) {
+        (void)lib.SSL_CTX_load_verify_file(c, lib.X509_get_default_cert_file());
+    }
+}
 
 std::unique_ptr<SSL_CTX, ContextFree> makeClientContext() {
     const OpenSsl* lib = openSsl();
@@ -30,7 +58,7 @@ std::unique_ptr<SSL_CTX, ContextFree> makeClientContext() {
     if (made) {
         SSL_CTX* c = made.get();
         lib->SSL_CTX_ctrl(c, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
-        (void)lib->SSL_CTX_set_default_verify_paths(c);
+        loadTrustedAuthorities(*lib, c);
         // The handshake goes through; the connection checks the result.
         lib->SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
         lib->SSL_CTX_ctrl(c, SSL_CTRL_MODE,

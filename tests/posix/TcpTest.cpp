@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <openssl/pem.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -189,6 +194,51 @@ TEST(PosixTls, APlainTextServerIsAnErrorNeverAPlainConnection) {
     EXPECT_EQ(std::ranges::count(r.events, "connect"), 0);
     EXPECT_EQ(r.data, "");
     EXPECT_EQ(socket.rejectedFingerprint(), "");
+}
+
+// Against an authority the system trusts: ctest runs it with SSL_CERT_DIR on
+// a folder of its own (posix_tls_trusted), where the test puts its authority
+// under its name's hash, as the system's folder keeps them.
+TEST(PosixTlsTrusted, ATrustedChainForTheNameConnectsAndAnotherNameIsRefused) {
+    const char* dir = std::getenv("SSL_CERT_DIR");
+    if (dir == nullptr || std::string(dir).find("posix-trusted-cas") == std::string::npos) {
+        GTEST_SKIP() << "runs as the ctest posix_tls_trusted";
+    }
+    std::filesystem::create_directories(dir);
+    const posixtest::Identity authority("Skarvell Test Authority", nullptr, true);
+    const posixtest::Identity leaf("localhost", &authority);
+    char hashName[32];
+    std::snprintf(hashName, sizeof hashName, "%08lx.0", X509_subject_name_hash(authority.cert));
+    {
+        FILE* out = std::fopen((std::string(dir) + "/" + hashName).c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        PEM_write_X509(out, authority.cert);
+        std::fclose(out);
+    }
+    TlsServer server(true, &leaf);
+    Rig rig;
+    tk::TcpClientSocket socket(rig.platform);
+    Recorder r(socket);
+    socket.setPort(server.port());
+    socket.setTls({true, ""});
+    socket.onConnect = [&] {
+        r.events.emplace_back("connect");
+        EXPECT_TRUE(socket.send("JOIN #clan\n"));
+    };
+    socket.setHost("localhost");
+    socket.open();
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.data == "ok JOIN #clan\n" || r.ended(); }));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"lookup", "connecting", "connect", "read"}));
+    socket.close();
+
+    // The same chain for another name: refused, with the certificate offered.
+    r.events.clear();
+    socket.setHost("127.0.0.1");
+    socket.open();
+    ASSERT_TRUE(runUntil(rig.loop, [&] { return r.ended(); }));
+    EXPECT_EQ(r.events.back().rfind("error: ", 0), 0U);
+    EXPECT_NE(r.events.back().find("mismatch"), std::string::npos) << r.events.back();
+    EXPECT_EQ(socket.rejectedFingerprint(), leaf.fingerprint());
 }
 
 } // namespace

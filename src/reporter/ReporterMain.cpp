@@ -1,14 +1,23 @@
 // skarvell-reporter: the war reporter without a window. The night core runs
-// on a QtCore event loop; what would be a dialog becomes log lines.
+// on the POSIX backend's event loop (on Windows a QtCore one); what would be
+// a dialog becomes log lines.
 
 #include "irc/HomePage.h"
-#include "qtcore/HeadlessPlatform.h"
-#include "qtcore/LogLine.h"
-#include "qtcore/TerminationSignals.h"
 #include "reporter/ReporterOptions.h"
 #include "reporter/ReporterService.h"
 
+#if defined(SKARVELL_REPORTER_POSIX)
+#include "posix/EventLoop.h"
+#include "posix/LogLine.h"
+#include "posix/ServicePlatform.h"
+#include "posix/TerminationSignals.h"
+#else
+#include "qtcore/HeadlessPlatform.h"
+#include "qtcore/LogLine.h"
+#include "qtcore/TerminationSignals.h"
+
 #include <QCoreApplication>
+#endif
 
 #include <iostream>
 #include <string>
@@ -32,6 +41,28 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+#if defined(SKARVELL_REPORTER_POSIX)
+    posix::EventLoop loop;
+    const auto log = [](std::string_view text) { posix::logLine(text); };
+    posix::ServicePlatform platform(loop, log);
+    reporter::ReporterService service(platform, parsed.options, log);
+    service.onOnceDone = [&loop](int exitCode, const std::string& report) {
+        std::cout << report << std::flush;
+        loop.quit(exitCode);
+    };
+    // SIGTERM and Ctrl+C are caught from here on: one that comes while the
+    // service starts is handled as soon as the event loop runs, with the
+    // orderly stop, never by the default that ends the process at once.
+    posix::TerminationSignals termination(
+        loop, [&service, &loop] { service.stop([&loop] { loop.quit(0); }); });
+    const std::string problem = service.start();
+    if (!problem.empty()) {
+        posix::logLine(std::string(kProgramName) + ": " + problem);
+        return 1;
+    }
+    posix::logLine(std::string(kProgramName) + " started (" + irc::kProductVersion + ")");
+    return loop.run();
+#else
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramName));
     const auto log = [](std::string_view text) { qtcore::logLine(text); };
@@ -54,4 +85,5 @@ int main(int argc, char* argv[]) {
     }
     qtcore::logLine(std::string(kProgramName) + " started (" + irc::kProductVersion + ")");
     return QCoreApplication::exec();
+#endif
 }

@@ -74,7 +74,12 @@ TEST(ReporterProgram, LinksNeitherWidgetsNorTheGuiLibrary) {
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(SKARVELL_REPORTER_BINARY)});
     ASSERT_TRUE(ldd.waitForFinished(20000));
     const std::string libraries = ldd.readAllStandardOutput().toStdString();
+#if defined(SKARVELL_REPORTER_POSIX)
+    // On its own backend the service links no Qt library at all.
+    EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
+#else
     EXPECT_NE(libraries.find("libQt6Core"), std::string::npos) << libraries;
+#endif
     EXPECT_EQ(libraries.find("libQt6Gui"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
 }
@@ -304,7 +309,11 @@ TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {
         std::ifstream maps("/proc/" + std::to_string(reporter.processId()) + "/maps");
         const std::string mapped((std::istreambuf_iterator<char>(maps)),
                                  std::istreambuf_iterator<char>());
+#if defined(SKARVELL_REPORTER_POSIX)
+        ASSERT_NE(mapped.find("skarvell-reporter"), std::string::npos);
+#else
         ASSERT_NE(mapped.find("libQt6Network"), std::string::npos);
+#endif
         EXPECT_EQ(mapped.find("libssl"), std::string::npos);
         EXPECT_EQ(mapped.find("libcrypto"), std::string::npos);
         EXPECT_EQ(mapped.find("opensslbackend"), std::string::npos);

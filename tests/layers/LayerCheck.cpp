@@ -30,18 +30,19 @@ constexpr std::array<std::string_view, 3> kSubsystem{"toolkit", "settings", "que
 constexpr std::array<std::string_view, 4> kIrc{"toolkit", "settings", "query", "war"};
 constexpr std::array<std::string_view, 8> kNight{"toolkit",    "settings", "query", "serverlist",
                                                  "favourites", "war",      "irc",   "discord"};
-constexpr std::array<std::string_view, 9> kApp{"toolkit", "settings", "query",   "serverlist", "favourites",
-                                               "war",     "irc",      "discord", "night"};
-constexpr std::array<std::string_view, 11> kQt{"toolkit", "settings", "query", "serverlist",
-                                               "favourites", "war", "irc", "discord", "night",
-                                               "app",     "qtcore"};
+constexpr std::array<std::string_view, 9> kApp{
+    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "discord", "night"};
+constexpr std::array<std::string_view, 11> kQt{"toolkit",    "settings", "query", "serverlist",
+                                               "favourites", "war",      "irc",   "discord",
+                                               "night",      "app",      "qtcore"};
 constexpr std::array<std::string_view, 1> kQtCore{"toolkit"};
-constexpr std::array<std::string_view, 10> kReporter{"toolkit", "settings", "query", "serverlist",
-                                                     "favourites", "war", "irc", "discord",
-                                                     "night", "qtcore"};
+constexpr std::array<std::string_view, 1> kPosix{"toolkit"};
+constexpr std::array<std::string_view, 11> kReporter{
+    "toolkit", "settings", "query", "serverlist", "favourites", "war",
+    "irc",     "discord",  "night", "qtcore",     "posix"};
 constexpr std::array<std::string_view, 3> kMain{"app", "qt", "qtcore"};
 
-constexpr std::array<Layer, 14> kLayers = {{
+constexpr std::array<Layer, 15> kLayers = {{
     {"toolkit", kNothing},
     {"settings", kSettings},
     {"query", kQuery},
@@ -54,6 +55,7 @@ constexpr std::array<Layer, 14> kLayers = {{
     {"app", kApp},
     {"qt", kQt, true},
     {"qtcore", kQtCore, true},
+    {"posix", kPosix},
     {"reporter", kReporter, true},
     {"main.cpp", kMain, true},
 }};

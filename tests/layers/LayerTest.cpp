@@ -74,9 +74,12 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
     write("main.cpp", "#include \"qt/View.h\"\n#include <QApplication>\n"
                       "#include \"settings/Block.h\"\n");
     write("qtcore/Platform.h", "#pragma once\n#include \"toolkit/Base.h\"\n"
-                                 "#include <QTimer>\n#include \"app/Root.h\"\n");
+                               "#include <QTimer>\n#include \"app/Root.h\"\n");
     write("reporter/Main.cpp", "#include \"qtcore/Platform.h\"\n#include \"app/Root.h\"\n"
                                "#include <QCoreApplication>\n#include \"qt/View.h\"\n");
+    write("posix/Loop.cpp", "#include \"toolkit/Base.h\"\n#include <poll.h>\n"
+                            "#include <openssl/ssl.h>\n#include <QSocketNotifier>\n"
+                            "#include \"night/Night.h\"\n");
     write("extras/Thing.cpp", "#include \"toolkit/Base.h\"\n");
     write("extras/Other.cpp", "\n");
     write("CMakeLists.txt", "#include \"qt/View.h\"\n");
@@ -90,16 +93,20 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
         "headers use <...>",
         "src/main.cpp:3: #include \"settings/Block.h\": main.cpp may not include settings (it may "
         "include: app, qt, qtcore, Qt)",
+        "src/posix/Loop.cpp:4: #include <QSocketNotifier>: posix may not include Qt (it may "
+        "include: toolkit)",
+        "src/posix/Loop.cpp:5: #include \"night/Night.h\": posix may not include night (it may "
+        "include: toolkit)",
         "src/qtcore/Platform.h:4: #include \"app/Root.h\": qtcore may not include app (it may "
         "include: toolkit, Qt)",
         "src/query/Record.cpp:2: #include \"favourites/List.h\": query may not include "
         "favourites (it may include: toolkit, settings)",
         "src/reporter/Main.cpp:2: #include \"app/Root.h\": reporter may not include app (it may "
         "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
-        "qtcore, Qt)",
+        "qtcore, posix, Qt)",
         "src/reporter/Main.cpp:4: #include \"qt/View.h\": reporter may not include qt (it may "
         "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
-        "qtcore, Qt)",
+        "qtcore, posix, Qt)",
         "src/toolkit/Base.h:3: #include \"settings/Block.h\": toolkit may not include settings "
         "(it may include: the standard library only)",
         "src/war/War.h:1: #include \"../irc/Channel.h\": war may not include irc (it may "

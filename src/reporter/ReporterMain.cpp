@@ -5,6 +5,7 @@
 #include "irc/HomePage.h"
 #include "reporter/ReporterOptions.h"
 #include "reporter/ReporterService.h"
+#include "toolkit/HeapTuning.h"
 
 #if defined(SKARVELL_REPORTER_POSIX)
 #include "posix/EventLoop.h"
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
         std::cout << kProgramName << " (" << irc::kProductVersion << ")\n";
         return 0;
     }
+    // Weeks of maps without the heap growing between their results.
+    tk::restartWithoutHeapCache(argv);
 
 #if defined(SKARVELL_REPORTER_POSIX)
     posix::EventLoop loop;

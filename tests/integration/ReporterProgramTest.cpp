@@ -173,6 +173,14 @@ std::string startAndStop(const QString& config) {
             return false;
         },
         5000));
+#if defined(__GLIBC__)
+    // It started itself again with glibc's per-thread heap cache off.
+    std::ifstream environ("/proc/" + std::to_string(reporter.processId()) + "/environ");
+    const std::string variables((std::istreambuf_iterator<char>(environ)),
+                                std::istreambuf_iterator<char>());
+    EXPECT_NE(variables.find(std::string("GLIBC_TUNABLES=glibc.malloc.tcache_count=0") + '\0'),
+              std::string::npos);
+#endif
     EXPECT_EQ(::kill(static_cast<pid_t>(reporter.processId()), SIGTERM), 0);
     EXPECT_TRUE(reporter.waitForFinished(5000));
     log += reporter.readAllStandardError().toStdString();

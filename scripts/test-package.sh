@@ -253,7 +253,7 @@ check_report '^Red players are \[SK\]Ragnar \(Frags: [0-9]+; Ping: [0-9]+\), \[S
 check_report '^Blue players are =DoA=Nox \(Frags: [0-9]+; Ping: [0-9]+\), =DoA=Viper \(Frags'
 grep -q "The server answers: Package Test, TeamGamePlus" "$work/once.err" ||
     fail "the reporter's log does not name the lab's server: $(cat "$work/once.err")"
-kill "$lab_pid"
+kill "$lab_pid" 2>/dev/null || true
 wait "$lab_pid" 2>/dev/null || true
 lab_pid=""
 

@@ -1,8 +1,8 @@
 # The Debian package: skarvell_<version>-<revision>_amd64.deb with both
 # programs, the desktop entry, the service's unit, the manual pages and the
 # documents Debian asks for. Built by scripts/package.sh (cpack in a tree
-# configured with -DCMAKE_INSTALL_PREFIX=/usr); nothing here changes how
-# anything is compiled.
+# configured with -DCMAKE_INSTALL_PREFIX=/usr). Nothing here changes how
+# anything is compiled; the two programs are linked without an RPATH.
 
 # The programs link no library of their own: they need no RPATH. Without one
 # the link does not depend on the install prefix (CMake pads the build RPATH

@@ -286,9 +286,9 @@ in_root apt-get purge -y -q skarvell >"$work/apt.log" 2>&1 || {
     tail -30 "$work/apt.log" >&2
     fail "apt-get purge skarvell failed"
 }
-if in_root dpkg-query -W -f='${Status}\n' skarvell >/dev/null 2>&1; then
-    fail "dpkg still knows skarvell after the purge: $(in_root dpkg-query -W -f='${Status}' skarvell)"
-fi
+left="$(in_root dpkg-query -W -f='${Status}' skarvell 2>/dev/null || true)"
+[ -z "$left" ] || [ "$left" = "unknown ok not-installed" ] ||
+    fail "dpkg still has skarvell after the purge: $left"
 [ ! -e "$target$state" ] || fail "apt-get purge left $state"
 in_root getent passwd skarvell-reporter >/dev/null || fail "the purge took the system user away"
 file_list >"$work/after.txt"

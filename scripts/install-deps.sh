@@ -7,7 +7,8 @@ set -euo pipefail
 # real ircd-ircu. Debian 12's ircd-ircu conflicts with ngircd and its binary
 # does not start as packaged: it is downloaded, not installed, and mended by
 # scripts/prepare-ircu.sh (at the end). The keyring's test runs a
-# gnome-keyring of its own.
+# gnome-keyring of its own. The Debian package is checked with lintian and
+# tested in a Debian root that debootstrap makes.
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev zlib1g-dev
@@ -21,6 +22,7 @@ packages=(
     ngircd openssl qstat
     qtkeychain-qt6-dev gnome-keyring python3
     desktop-file-utils
+    lintian debootstrap
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors and runs
-# every test; then builds the core and its unit tests once more under
+# every test; builds the Debian package from that tree and tests it in a clean
+# Debian 12 root; then builds the core and its unit tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them; then builds
 # the fuzz targets with clang and runs each for a bounded number of inputs.
 # The soak tests (label "soak", minutes of mostly waiting) run beside the
@@ -16,6 +17,16 @@ SKARVELL_BUILD_DIR="$root/build-ci" "$root/scripts/build.sh" -DSKARVELL_WERROR=O
 echo "== tests"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$root/build-ci" --output-on-failure -j 2 --timeout 300 -LE soak
+
+# The Debian package from the same tree (nothing is built again), checked by
+# lintian and installed, run, removed and purged in a clean Debian 12 root.
+echo "== Debian package"
+SKARVELL_BUILD_DIR="$root/build-ci" "$root/scripts/package.sh"
+if [ "$(id -u)" -eq 0 ]; then
+    SKARVELL_BUILD_DIR="$root/build-ci" "$root/scripts/test-package.sh"
+else
+    sudo SKARVELL_BUILD_DIR="$root/build-ci" "$root/scripts/test-package.sh"
+fi
 # The soak tests wait for minutes with little to do: they run beside the
 # sanitizer and fuzz builds, and their result is taken at the end.
 echo "== soak tests (beside the next stages; their output follows at the end)"

@@ -2,7 +2,6 @@
 // and runs the event loop until the main window has closed.
 
 #include "app/QueryMain.h"
-#include "qtcore/TerminationSignals.h"
 #include "qt/AboutDialog.h"
 #include "qt/ConnectionWatcher.h"
 #include "qt/FavouriteWindow.h"
@@ -12,9 +11,13 @@
 #include "qt/MainWindow.h"
 #include "qt/PreferencesWindow.h"
 #include "qt/QtPlatform.h"
+#include "qtcore/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+
+#include <iostream>
+#include <string_view>
 
 namespace {
 // How long the program waits, after its window closed, for a report to
@@ -23,6 +26,13 @@ constexpr int kLastReportMs = 3000;
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // --version answers before the application is built: it needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::cout << "skarvell (" << app::kVersionText << ")\n";
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     const QString title = QString::fromUtf8(app::kApplicationTitle);
     // The title names the application (message boxes carry it as their

@@ -5,7 +5,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them; then builds
 # the fuzz targets with clang and runs each for a bounded number of inputs.
 # The soak tests (label "soak", minutes of mostly waiting) run beside the
-# sanitizer and fuzz stages and are checked at the end.
+# package, sanitizer and fuzz stages and are checked at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -18,6 +18,15 @@ echo "== tests"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$root/build-ci" --output-on-failure -j 2 --timeout 300 -LE soak
 
+# The soak tests wait for minutes with little to do: they run beside the
+# package's test and the sanitizer and fuzz builds; their result is taken at the end.
+echo "== soak tests (beside the next stages; their output follows at the end)"
+soak_log="$root/build-ci/soak-tests.log"
+ctest --test-dir "$root/build-ci" --output-on-failure --timeout 900 -L soak >"$soak_log" 2>&1 &
+soak_pid=$!
+# A stage that fails ends the command: the soak tests end with it.
+trap 'kill "$soak_pid" 2>/dev/null || true' EXIT
+
 # The Debian package from the same tree (nothing is built again), checked by
 # lintian and installed, run, removed and purged in a clean Debian 12 root.
 echo "== Debian package"
@@ -27,14 +36,6 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     sudo SKARVELL_BUILD_DIR="$root/build-ci" "$root/scripts/test-package.sh"
 fi
-# The soak tests wait for minutes with little to do: they run beside the
-# sanitizer and fuzz builds, and their result is taken at the end.
-echo "== soak tests (beside the next stages; their output follows at the end)"
-soak_log="$root/build-ci/soak-tests.log"
-ctest --test-dir "$root/build-ci" --output-on-failure --timeout 900 -L soak >"$soak_log" 2>&1 &
-soak_pid=$!
-# A stage that fails ends the command: the soak tests end with it.
-trap 'kill "$soak_pid" 2>/dev/null || true' EXIT
 
 echo "== core and unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 SKARVELL_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" \

@@ -41,21 +41,28 @@ const QStaticText& GridDelegate::laidOutText(const QString& text, const QFont& f
         m_texts.clear();
         m_textsFont = font;
     }
-    const auto laidOut = [this, &font](const QString& shown) -> const QStaticText& {
-        auto it = m_texts.find(shown);
-        if (it == m_texts.end()) {
-            QStaticText laid(shown);
-            laid.setTextFormat(Qt::PlainText);
-            laid.prepare(QTransform(), font);
-            it = m_texts.insert(shown, laid);
-        }
-        return *it;
+    const auto laidOut = [&font](const QString& shown) {
+        QStaticText laid(shown);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), font);
+        return laid;
     };
-    const QStaticText& whole = laidOut(text);
-    if (whole.size().width() <= width || mode == Qt::ElideNone) {
-        return whole;
+    auto it = m_texts.find(text);
+    if (it == m_texts.end()) {
+        Kept fresh;
+        fresh.whole = laidOut(text);
+        it = m_texts.insert(text, fresh);
     }
-    return laidOut(QFontMetrics(font).elidedText(text, mode, width));
+    Kept& kept = *it;
+    if (kept.whole.size().width() <= width || mode == Qt::ElideNone) {
+        return kept.whole;
+    }
+    if (kept.cutWidth != width || kept.cutMode != mode) {
+        kept.cut = laidOut(QFontMetrics(font).elidedText(text, mode, width));
+        kept.cutWidth = width;
+        kept.cutMode = mode;
+    }
+    return kept.cut;
 }
 
 void GridDelegate::drawText(QPainter* painter, const QStyleOptionViewItem& opt) const {

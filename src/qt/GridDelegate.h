@@ -16,7 +16,8 @@ class ImageList;
 // handler (onDrawCell) with a canvas whose brush is the cell's background
 // and whose font is black.
 //
-// The texts are laid out once and kept (at most kKeptTexts of them): a
+// The texts are laid out once and kept (at most kKeptTexts of them, enough
+// for the cells of a table filling a large screen, about 0.7 KB each): a
 // repaint of the rows in view after a filter keystroke draws glyphs laid out
 // before instead of shaping every cell's text three times as the style does.
 class GridDelegate final : public QStyledItemDelegate {
@@ -24,7 +25,7 @@ class GridDelegate final : public QStyledItemDelegate {
 public:
     GridDelegate(const GridModel& model, const ImageList& images, QObject* parent = nullptr);
 
-    static constexpr int kKeptTexts = 2048;
+    static constexpr int kKeptTexts = 512;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -42,7 +43,14 @@ private:
                                    Qt::TextElideMode mode) const;
     void drawText(QPainter* painter, const QStyleOptionViewItem& opt) const;
 
-    mutable QHash<QString, QStaticText> m_texts;
+    // A text laid out, and as last cut for a width too small for it.
+    struct Kept {
+        QStaticText whole;
+        int cutWidth = -1;
+        Qt::TextElideMode cutMode = Qt::ElideNone;
+        QStaticText cut;
+    };
+    mutable QHash<QString, Kept> m_texts;
     mutable QFont m_textsFont; // the font m_texts are laid out with
     const GridModel& m_model;
     const ImageList& m_images;

@@ -48,6 +48,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,11 @@ struct SweepResult {
     double firstRowsPainted = -1;
     double finalCountPainted = -1;
     double lastRowsPainted = -1; // from the last answer stored to every row shown
+    // Memory, MB: resident before "Query masterserver" and with the table
+    // full; the heap in use then.
+    double rssBefore = 0;
+    double rssFull = 0;
+    double heapFull = 0;
 };
 
 // Calls onPaint before every paint event of a widget.
@@ -122,6 +129,23 @@ protected:
 private:
     std::function<void(QEvent*)> m_onPaint;
 };
+
+// A field of /proc/self/status in MB ("VmRSS").
+double statusMb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atof(line.c_str() + field.size() + 1) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 [[noreturn]] void fail(const std::string& why) {
     std::cerr << "bench_sweep: " << why << '\n';
@@ -269,6 +293,8 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
         }
     };
 
+    QApplication::processEvents();
+    const double rssBefore = statusMb("VmRSS");
     main.actQueryMaster.execute();
     // The sweep ends with its timer; the slowest answer follows within the
     // largest latency. Wait a while longer for stragglers. A real event loop
@@ -305,6 +331,9 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
     result.secondsFromList = static_cast<double>(lastStored - firstList.value_or(lastStored)) / 1e9;
     result.caption = main.lblNumServers.caption();
     result.outcomes = list.master->outcomes();
+    result.rssBefore = rssBefore;
+    result.rssFull = statusMb("VmRSS");
+    result.heapFull = heapInUseMb();
     const QString finalCaption = QString::fromStdString(result.caption);
     for (const auto& [at, text] : countPaints) {
         if (result.donePainted < 0 && firstPing && text.contains(QStringLiteral("done"))) {
@@ -529,6 +558,9 @@ int main(int argc, char* argv[]) {
                         text(result.lastRowsPainted, 1000, "%.0f").c_str(),
                         result.medianError ? std::to_string(*result.medianError).c_str() : "-",
                         result.p99Error ? std::to_string(*result.p99Error).c_str() : "-");
+            std::printf("             memory: %.1f MB resident before the query, %.1f MB with the "
+                        "table full, %.1f MB of heap in use\n",
+                        result.rssBefore, result.rssFull, result.heapFull);
             std::fflush(stdout);
             walls.push_back(result.seconds);
             // A figure never shown counts as the worst.

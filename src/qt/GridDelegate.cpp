@@ -37,9 +37,8 @@ QString GridDelegate::shownText(const QString& text, const QFont& font, int widt
 
 const QStaticText& GridDelegate::laidOutText(const QString& text, const QFont& font, int width,
                                              Qt::TextElideMode mode) const {
-    if (font != m_textsFont || m_texts.size() >= kKeptTexts) {
+    if (m_texts.size() >= kKeptTexts) {
         m_texts.clear();
-        m_textsFont = font;
     }
     const auto laidOut = [&font](const QString& shown) {
         QStaticText laid(shown);
@@ -47,13 +46,14 @@ const QStaticText& GridDelegate::laidOutText(const QString& text, const QFont& f
         laid.prepare(QTransform(), font);
         return laid;
     };
-    auto it = m_texts.find(text);
-    if (it == m_texts.end()) {
-        Kept fresh;
-        fresh.whole = laidOut(text);
-        it = m_texts.insert(text, fresh);
+    // A table with a bold first row draws in two fonts: a text is laid out
+    // again when its font changes.
+    Kept& kept = m_texts[text];
+    if (kept.cutWidth == kNotLaidOut || kept.font != font) {
+        kept.font = font;
+        kept.whole = laidOut(text);
+        kept.cutWidth = -1;
     }
-    Kept& kept = *it;
     if (kept.whole.size().width() <= width || mode == Qt::ElideNone) {
         return kept.whole;
     }

@@ -44,14 +44,15 @@ private:
     void drawText(QPainter* painter, const QStyleOptionViewItem& opt) const;
 
     // A text laid out, and as last cut for a width too small for it.
+    static constexpr int kNotLaidOut = -2;
     struct Kept {
+        QFont font;
         QStaticText whole;
-        int cutWidth = -1;
+        int cutWidth = kNotLaidOut; // -1: not cut yet
         Qt::TextElideMode cutMode = Qt::ElideNone;
         QStaticText cut;
     };
     mutable QHash<QString, Kept> m_texts;
-    mutable QFont m_textsFont; // the font m_texts are laid out with
     const GridModel& m_model;
     const ImageList& m_images;
 };

@@ -514,6 +514,15 @@ TEST(GridDelegateText, ATextTooLongForItsCellIsCutOnOneLineAndFewTextsAreKept) {
     EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
     EXPECT_LE(metrics.horizontalAdvance(cut), narrow);
     EXPECT_TRUE(name.startsWith(cut.chopped(1))) << cut.toStdString();
+    // The same text in a bold first row is laid out in its own font.
+    QFont bold = font;
+    bold.setBold(true);
+    const QString wide = QStringLiteral("Players and more");
+    const int normalWidth = metrics.horizontalAdvance(wide);
+    ASSERT_GT(QFontMetrics(bold).horizontalAdvance(wide), normalWidth);
+    EXPECT_EQ(delegate->shownText(wide, font, normalWidth), wide);
+    EXPECT_NE(delegate->shownText(wide, bold, normalWidth), wide) << "too wide in bold";
+    EXPECT_EQ(delegate->shownText(wide, font, normalWidth), wide);
     EXPECT_EQ(delegate->shownText(QStringLiteral("two\nlines"), font, 1000),
               QStringLiteral("two lines"));
 

@@ -17,8 +17,9 @@
 namespace serverlist {
 
 // The ping sweep: sends every server of the master list a stamped "info"
-// query, one per tick of pingtimer (a burst per pass at the fastest pace), and stores every answer
-// that comes back in time in the next free slot of serverList and its row of servertable.
+// query, one per tick of pingtimer (a burst per pass at the fastest pace),
+// and stores every answer that comes back in time in the next free slot of
+// serverList and its row of servertable.
 class PingSweep {
 public:
     // The size of a ping datagram: the text, then zero bytes.

@@ -16,8 +16,15 @@
 // merged list from the one master whose list came first. For both it prints
 // the wall time from the first list to the last answer stored.
 //
-//   bench_sweep [--servers N] [--intervals 20,1,0] [--seed S] [--utlab PATH]
-//   bench_sweep --masters [--seed S] [--utlab PATH]
+// On screen (accessibility off unless QT_ACCESSIBILITY says otherwise) it
+// prints the time from the first ping until the count saying "done" is
+// painted, divided by the largest latency; from the first answer stored to
+// the first rows painted in the table; from the last answer stored to the
+// final count painted, and to every row shown painted. --runs N sweeps N times per interval and
+// prints the medians.
+//
+//   bench_sweep [--servers N] [--intervals 20,1,0] [--runs N] [--no-quakestat] [--seed S] [--utlab
+//   PATH] bench_sweep --masters [--seed S] [--utlab PATH]
 
 #include "CrowdLab.h"
 #include "ManyServers.h"
@@ -25,22 +32,29 @@
 #include "app/QueryMain.h"
 #include "qt/MainWindow.h"
 #include "qt/QtPlatform.h"
+#include "qt/StatusText.h"
 #include "query/Records.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -56,9 +70,11 @@ namespace {
 struct Options {
     int servers = 4000;
     std::vector<int> intervals = {20, 1, 0};
+    int runs = 1; // sweeps per interval; the figures are their medians
     std::uint64_t seed = 7;
     std::string utlab = SKARVELL_UTLAB_PATH;
     bool masters = false; // four masters at once, against one
+    bool quakestat = true;
 };
 
 // The four masters of --masters: each lists this many of the crowd, the next
@@ -79,7 +95,57 @@ struct SweepResult {
     double secondsFromList = 0;
     std::string caption;                             // the count at the end
     std::vector<serverlist::MasterOutcome> outcomes; // of several masters
+    // What the screen showed, in seconds: from the first ping to the count
+    // saying "done", from the first answer stored to the first rows painted,
+    // from the last answer stored to the final count painted. Negative when
+    // it never showed.
+    double donePainted = -1;
+    double firstRowsPainted = -1;
+    double finalCountPainted = -1;
+    double lastRowsPainted = -1; // from the last answer stored to every row shown
+    // Memory, MB: resident before "Query masterserver" and with the table
+    // full; the heap in use then.
+    double rssBefore = 0;
+    double rssFull = 0;
+    double heapFull = 0;
 };
+
+// Calls onPaint before every paint event of a widget.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void(QEvent*)> onPaint)
+        : QObject(widget), m_onPaint(std::move(onPaint)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_onPaint(event);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QEvent*)> m_onPaint;
+};
+
+// A field of /proc/self/status in MB ("VmRSS").
+double statusMb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atof(line.c_str() + field.size() + 1) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 [[noreturn]] void fail(const std::string& why) {
     std::cerr << "bench_sweep: " << why << '\n';
@@ -98,6 +164,10 @@ Options parseOptions(int argc, char* argv[]) {
         };
         if (arg == "--servers") {
             options.servers = std::atoi(next().c_str());
+        } else if (arg == "--runs") {
+            options.runs = std::max(std::atoi(next().c_str()), 1);
+        } else if (arg == "--no-quakestat") {
+            options.quakestat = false;
         } else if (arg == "--masters") {
             options.masters = true;
         } else if (arg == "--seed") {
@@ -115,7 +185,8 @@ Options parseOptions(int argc, char* argv[]) {
             }
         } else {
             fail("unknown argument " + arg +
-                 " (use --servers N, --intervals 20,1,0, --seed S, --utlab PATH, --masters)");
+                 " (use --servers N, --intervals 20,1,0, --seed S, --utlab PATH, --masters, --runs "
+                 "N)");
         }
     }
     if (options.servers < 1 || options.servers > utlab::kMaxMany) {
@@ -166,6 +237,32 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
     std::optional<qint64> firstPing;
     std::optional<qint64> firstList;
     qint64 lastStored = 0;
+    std::optional<qint64> firstStored;
+    std::optional<qint64> firstRowsPainted;
+    std::vector<std::pair<qint64, QString>> countPaints;
+    auto* table = window.findChild<QAbstractItemView*>(QStringLiteral("servertable"));
+    auto* count = window.findChild<gui::StatusText*>(QStringLiteral("lblNumServers"));
+    if (table == nullptr || count == nullptr) {
+        fail("the window has no servertable or lblNumServers");
+    }
+    std::vector<std::pair<qint64, int>> rowPaints; // when, rows shown
+    new PaintWatch(table->viewport(), [&](QEvent* event) {
+        const int rows = table->model()->rowCount();
+        if (rows == 0) {
+            return;
+        }
+        // The paint must cover the top row: rows drawn, not a cell changed.
+        const QRect top(0, table->visualRect(table->model()->index(0, 0)).top(),
+                        table->viewport()->width(), 1);
+        if (static_cast<QPaintEvent*>(event)->region().intersects(top)) {
+            rowPaints.emplace_back(clock.nsecsElapsed(), rows);
+            if (firstStored && !firstRowsPainted) {
+                firstRowsPainted = clock.nsecsElapsed();
+            }
+        }
+    });
+    new PaintWatch(count,
+                   [&](QEvent*) { countPaints.emplace_back(clock.nsecsElapsed(), count->text()); });
     bool started = false;
     serverlist::ServerList& list = main.serverList;
     const auto listComplete = list.master->onListComplete;
@@ -190,9 +287,14 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
         receive(bytes, host, port);
         if (main.records.serverRows != before) {
             lastStored = clock.nsecsElapsed();
+            if (!firstStored) {
+                firstStored = lastStored;
+            }
         }
     };
 
+    QApplication::processEvents();
+    const double rssBefore = statusMb("VmRSS");
     main.actQueryMaster.execute();
     // The sweep ends with its timer; the slowest answer follows within the
     // largest latency. Wait a while longer for stragglers. A real event loop
@@ -229,6 +331,27 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
     result.secondsFromList = static_cast<double>(lastStored - firstList.value_or(lastStored)) / 1e9;
     result.caption = main.lblNumServers.caption();
     result.outcomes = list.master->outcomes();
+    result.rssBefore = rssBefore;
+    result.rssFull = statusMb("VmRSS");
+    result.heapFull = heapInUseMb();
+    const QString finalCaption = QString::fromStdString(result.caption);
+    for (const auto& [at, text] : countPaints) {
+        if (result.donePainted < 0 && firstPing && text.contains(QStringLiteral("done"))) {
+            result.donePainted = static_cast<double>(at - *firstPing) / 1e9;
+        }
+        if (result.finalCountPainted < 0 && at >= lastStored && text == finalCaption) {
+            result.finalCountPainted = static_cast<double>(at - lastStored) / 1e9;
+        }
+    }
+    for (const auto& [at, rows] : rowPaints) {
+        if (at >= lastStored && rows >= result.stored) {
+            result.lastRowsPainted = static_cast<double>(at - lastStored) / 1e9;
+            break;
+        }
+    }
+    if (firstStored && firstRowsPainted) {
+        result.firstRowsPainted = static_cast<double>(*firstRowsPainted - *firstStored) / 1e9;
+    }
     std::vector<int> errors;
     for (int slot = 1; slot <= result.stored; ++slot) {
         const query::ServerEntry& entry = main.records.serverList[static_cast<std::size_t>(slot)];
@@ -329,6 +452,11 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // As a user without a screen reader has it; QT_ACCESSIBILITY=1 measures
+    // with the accessibility bridge.
+    if (!qEnvironmentVariableIsSet("QT_ACCESSIBILITY")) {
+        qputenv("QT_ACCESSIBILITY", "0");
+    }
     QApplication application(argc, argv);
     const Options options = parseOptions(argc, argv);
 
@@ -394,21 +522,67 @@ int main(int argc, char* argv[]) {
         lab.waitForFinished(5000);
         return code;
     }
-    std::printf("%-12s %10s %14s %14s %12s\n", "PingInterval", "wall s", "stored", "median err ms",
-                "p99 err ms");
-
+    int largestLatency = 0;
+    for (const auto& [name, ms] : latency) {
+        largestLatency = std::max(largestLatency, ms);
+    }
+    std::printf("largest latency %d ms; on screen: done = first ping -> \"done\" painted / largest "
+                "latency, rows = first answer -> first rows painted, count = last answer -> final "
+                "count painted\n",
+                largestLatency);
+    std::printf("%-12s %10s %12s %8s %8s %8s %8s %10s %10s\n", "PingInterval", "wall s", "stored",
+                "done", "rows ms", "count ms", "last ms", "median err", "p99 err");
+    const auto text = [](double seconds, double scale, const char* format) {
+        char buffer[32];
+        if (seconds < 0) {
+            return std::string("never");
+        }
+        std::snprintf(buffer, sizeof buffer, format, seconds * scale);
+        return std::string(buffer);
+    };
+    const auto medianOf = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? -1.0 : values[values.size() / 2];
+    };
     std::vector<std::string> addresses;
     for (const int interval : options.intervals) {
-        const SweepResult result = sweep(interval, masterPort, latency);
-        std::printf("%-12d %10.3f %8d/%-5d %14s %12s\n", interval, result.seconds, result.stored,
-                    result.listed,
-                    result.medianError ? std::to_string(*result.medianError).c_str() : "-",
-                    result.p99Error ? std::to_string(*result.p99Error).c_str() : "-");
-        std::fflush(stdout);
-        addresses = result.queryAddresses;
+        std::vector<double> walls, dones, rows, counts, lasts, medians, p99s;
+        for (int run = 0; run < options.runs; ++run) {
+            const SweepResult result = sweep(interval, masterPort, latency);
+            const double done =
+                result.donePainted < 0 ? -1 : result.donePainted * 1000.0 / largestLatency;
+            std::printf("%-12d %10.3f %6d/%-5d %8s %8s %8s %8s %10s %10s\n", interval,
+                        result.seconds, result.stored, result.listed, text(done, 1, "%.3f").c_str(),
+                        text(result.firstRowsPainted, 1000, "%.0f").c_str(),
+                        text(result.finalCountPainted, 1000, "%.0f").c_str(),
+                        text(result.lastRowsPainted, 1000, "%.0f").c_str(),
+                        result.medianError ? std::to_string(*result.medianError).c_str() : "-",
+                        result.p99Error ? std::to_string(*result.p99Error).c_str() : "-");
+            std::printf("             memory: %.1f MB resident before the query, %.1f MB with the "
+                        "table full, %.1f MB of heap in use\n",
+                        result.rssBefore, result.rssFull, result.heapFull);
+            std::fflush(stdout);
+            walls.push_back(result.seconds);
+            // A figure never shown counts as the worst.
+            dones.push_back(done < 0 ? 1e9 : done);
+            rows.push_back(result.firstRowsPainted < 0 ? 1e9 : result.firstRowsPainted);
+            counts.push_back(result.finalCountPainted < 0 ? 1e9 : result.finalCountPainted);
+            lasts.push_back(result.lastRowsPainted < 0 ? 1e9 : result.lastRowsPainted);
+            medians.push_back(result.medianError.value_or(0));
+            p99s.push_back(result.p99Error.value_or(0));
+            addresses = result.queryAddresses;
+        }
+        if (options.runs > 1) {
+            std::printf("%-12s %10.3f %12s %8.3f %8.0f %8.0f %8.0f %10.0f %10.0f\n", "  median",
+                        medianOf(walls), "", medianOf(dones), medianOf(rows) * 1000,
+                        medianOf(counts) * 1000, medianOf(lasts) * 1000, medianOf(medians),
+                        medianOf(p99s));
+        }
     }
 
-    if (const auto stat = quakestat(addresses)) {
+    if (!options.quakestat) {
+        // asked to leave it out
+    } else if (const auto stat = quakestat(addresses)) {
         std::printf("quakestat -uns (defaults) on the same %zu servers: %.3f s, %d answered\n",
                     addresses.size(), stat->first, stat->second);
     } else {

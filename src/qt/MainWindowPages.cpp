@@ -236,9 +236,9 @@ QWidget* MainWindow::buildTablePage(const char* name, tk::Menu& toolBar, tk::Str
     GridView::Options options;
     options.model.hideEmptyTail = true;
     options.fillColumn = kNameColumn;
-    // A sweep adds a row per answer, up to a thousand a second: new rows show
-    // ten times a second, the first one at once.
-    constexpr int kGrowEveryMs = 100;
+    // A sweep adds a row per answer, up to twenty a millisecond: new rows
+    // show twenty times a second, the first one at once.
+    constexpr int kGrowEveryMs = 50;
     options.model.growEveryMs = kGrowEveryMs;
     auto* table = new GridView(grid, m_images, options, page);
     table->setObjectName(QString::fromLatin1(gridName));

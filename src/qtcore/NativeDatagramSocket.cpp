@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace qtcore {
@@ -23,9 +24,12 @@ namespace {
 // system caps what a program may ask at net.core.rmem_max unless it may go
 // past (CAP_NET_ADMIN, SO_RCVBUFFORCE).
 constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
-// Datagrams read in one wake-up at most: a flood must not starve the event
-// loop; the notifier wakes again at once for the rest.
+// Datagrams read in one wake-up at most, and the time their handling may take:
+// a flood must not starve the event loop (a table that fills would not be
+// painted until the flood ends); the notifier wakes again at once for the
+// rest, which waits in the system's queue with its arrival time.
 constexpr int kMaxReadsPerWakeUp = 4096;
+constexpr std::chrono::milliseconds kMaxReadTimePerWakeUp{8};
 
 void enlargeReceiveBuffer(int fd) {
     const int wanted = kReceiveBufferBytes;
@@ -179,7 +183,11 @@ void NativeDatagramSocket::readAll() {
 #if defined(__linux__)
     std::vector<char> buffer(m_maxBytes);
     const int fd = m_fd;
+    const auto until = std::chrono::steady_clock::now() + kMaxReadTimePerWakeUp;
     for (int i = 0; i < kMaxReadsPerWakeUp && m_fd == fd && fd >= 0; ++i) {
+        if (i > 0 && std::chrono::steady_clock::now() >= until) {
+            break;
+        }
         sockaddr_storage from{};
         iovec part{buffer.data(), buffer.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];

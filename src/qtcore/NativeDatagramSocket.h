@@ -17,9 +17,11 @@ namespace qtcore {
 // answers queue up faster than the program reads them, and the time they
 // waited in the queue must not count.
 //
-// Each wake-up reads every datagram waiting. The socket takes IPv6 with IPv4
-// mapped where the system has IPv6, else IPv4 alone. Built where the system
-// offers SO_TIMESTAMPNS (Linux); elsewhere QtUdpDriver keeps QUdpSocket.
+// Each wake-up reads the datagrams waiting, for at most a few milliseconds
+// (the rest at the next one, after the events waiting meanwhile). The socket
+// takes IPv6 with IPv4 mapped where the system has IPv6, else IPv4 alone.
+// Built where the system offers SO_TIMESTAMPNS (Linux); elsewhere
+// QtUdpDriver keeps QUdpSocket.
 class NativeDatagramSocket {
 public:
     // bytes (at most maxBytes), sender, sender port, how long the datagram

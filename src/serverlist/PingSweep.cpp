@@ -21,6 +21,20 @@ std::uint16_t pingPort(std::string_view portText) {
     return static_cast<std::uint16_t>(*port);
 }
 
+namespace {
+
+// The key of a ping awaited: the host text its echo names and the port it
+// went to. Servers that share an address (a lab, a hoster's machine) are
+// told apart by the port without going through all of them.
+std::string awaitKey(std::string_view host, std::uint16_t port) {
+    std::string key(host);
+    key += ':';
+    key += tk::intText(port);
+    return key;
+}
+
+} // namespace
+
 PingSweep::PingSweep(tk::Platform& platform, tk::Timer& pingtimer, tk::UdpSocket& udpping,
                      MasterClient& master, query::ServerRecords& records,
                      const ServerListControls& controls, SweepControls sweepControls)
@@ -78,20 +92,38 @@ void PingSweep::showCount() {
 void PingSweep::pingtimerTimer() {
     const int count = std::min(m_master.masterCount, static_cast<int>(m_master.masterList.size()));
     m_sweepControls.progPing.setMax(m_master.masterCount);
-    if (pingCursor < 0 || pingCursor >= count) {
-        m_pingtimer.setEnabled(false);
-        finish();
-        return;
+    // At the fastest pace every ping is due at once: a burst per pass of the
+    // loop, bounded in number and time so the answers and the screen get
+    // their turn between bursts. A paced sweep sends one per tick.
+    const bool burst = m_pingtimer.interval() == tk::Timer::kEveryPass;
+    const int most = burst ? kMaxBurst : 1;
+    const std::uint32_t began = m_platform.tickCount();
+    for (int sent = 0; sent < most; ++sent) {
+        if (pingCursor < 0 || pingCursor >= count) {
+            m_pingtimer.setEnabled(false);
+            finish();
+            return;
+        }
+        if (sent > 0 && m_platform.tickCount() - began >= kMaxBurstMs) {
+            break;
+        }
+        pingNext();
     }
+    m_sweepControls.progPing.setPosition(pingCursor - 1);
+}
+
+void PingSweep::pingNext() {
     const MasterEntry& entry = m_master.masterList[static_cast<std::size_t>(pingCursor)];
     std::string host = entry.host.str();
-    m_udpping.setRemote(host, pingPort(entry.port.view()));
+    const std::uint16_t port = pingPort(entry.port.view());
+    m_udpping.setRemote(host, port);
+    // Each datagram carries the time it is handed to the system, so that
+    // its ping is the round trip on the wire, also late in a burst.
     const std::uint32_t now = m_platform.tickCount();
     if (m_udpping.send(query::infoPing(now, host))) {
-        m_awaiting.emplace(std::move(host), pingCursor);
+        m_awaiting.emplace(awaitKey(host, port), pingCursor);
         m_lastSendTick = now;
     }
-    m_sweepControls.progPing.setPosition(pingCursor);
     ++pingCursor;
 }
 
@@ -145,7 +177,7 @@ bool PingSweep::answersOurPing(std::string_view target, const std::string& fromH
     if (target.empty()) {
         return false;
     }
-    const auto [first, last] = m_awaiting.equal_range(std::string(target));
+    const auto [first, last] = m_awaiting.equal_range(awaitKey(target, fromPort));
     for (auto it = first; it != last; ++it) {
         const int index = it->second;
         if (index < 0 || index >= m_master.masterCount ||
@@ -153,7 +185,8 @@ bool PingSweep::answersOurPing(std::string_view target, const std::string& fromH
             continue;
         }
         const MasterEntry& entry = m_master.masterList[static_cast<std::size_t>(index)];
-        if (pingPort(entry.port.view()) == fromPort && m_udpping.sameHost(it->first, fromHost)) {
+        if (pingPort(entry.port.view()) == fromPort &&
+            m_udpping.sameHost(std::string(target), fromHost)) {
             m_awaiting.erase(it);
             return true;
         }

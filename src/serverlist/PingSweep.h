@@ -17,8 +17,9 @@
 namespace serverlist {
 
 // The ping sweep: sends every server of the master list a stamped "info"
-// query, one per tick of pingtimer, and stores every answer that comes back
-// in time in the next free slot of serverList and its row of servertable.
+// query, one per tick of pingtimer (a burst per pass at the fastest pace),
+// and stores every answer that comes back in time in the next free slot of
+// serverList and its row of servertable.
 class PingSweep {
 public:
     // The size of a ping datagram: the text, then zero bytes.
@@ -27,6 +28,10 @@ public:
     static constexpr std::uint16_t kDefaultPort = 7778;
     static constexpr const char* kStopCaption = "Stop querying";
     static constexpr const char* kContinueCaption = "Continue querying";
+    // At PingInterval 0: the pings sent in one pass of the loop at most, and
+    // the milliseconds a burst may take before the rest waits a pass.
+    static constexpr int kMaxBurst = 256;
+    static constexpr std::uint32_t kMaxBurstMs = 4;
 
     PingSweep(tk::Platform& platform, tk::Timer& pingtimer, tk::UdpSocket& udpping,
               MasterClient& master, query::ServerRecords& records,
@@ -49,7 +54,8 @@ public:
     void more();
     // Shows how many servers answered of how many listed.
     void showCount();
-    // One tick: pings the next listed server, or ends the sweep.
+    // One tick: pings the next listed server (at PingInterval 0 a burst of
+    // the next ones), or ends the sweep.
     void pingtimerTimer();
     // One datagram on the ping socket.
     void udppingDataReceived(std::string_view datagram, const std::string& fromHost,
@@ -71,6 +77,8 @@ public:
     std::function<void(int slot)> onStored;
 
 private:
+    // Pings the server at pingCursor and moves on.
+    void pingNext();
     [[nodiscard]] bool answersOurPing(std::string_view target, const std::string& fromHost,
                                       std::uint16_t fromPort);
     void storeAnswer(std::string_view text, std::string_view address, std::int32_t ping);
@@ -91,8 +99,9 @@ private:
     ServerListControls m_controls;
     SweepControls m_sweepControls;
     // Entries of the master list pinged and not yet answered, by the host text
-    // their ping named in its echo: one answer per ping is taken, and finding
-    // it does not grow with the list.
+    // their ping named in its echo and the port it went to ("host:port"): one
+    // answer per ping is taken, and finding it grows neither with the list
+    // nor with the servers on one address.
     std::unordered_multimap<std::string, int> m_awaiting;
     // The sweep went through the whole list; answers may still come.
     bool m_finished = false;

@@ -61,8 +61,9 @@ void ServerList::applySettings(const cfg::SettingsBlock& settings, std::uint16_t
     if (master) {
         master->setMasters(splitMasterList(settings.Masterservers.view()));
     }
-    // 0 (the preferences allow it) asks for the fastest pace: one ping on
-    // every pass of the message loop, the answers read in between.
+    // 0 (the preferences allow it) asks for the fastest pace: a burst of the
+    // pings due on every pass of the message loop, the answers read in
+    // between.
     pingtimer.setInterval(settings.PingInterval > 0 ? settings.PingInterval
                                                     : tk::Timer::kEveryPass);
     (void)udpping.setLocalPort(localPort);

@@ -3,6 +3,7 @@
 // column's header keeps room for its text beside the sort arrow.
 
 #include "qt/GridView.h"
+#include "qt/GridDelegate.h"
 #include "qt/ImageList.h"
 
 #include "toolkit/StringGrid.h"
@@ -485,6 +486,71 @@ TEST_F(GridViewAccessibility, EveryCellOfAFilteredOrEmptyTableAnswers) {
     m_grid.setRow(1, {"1", "Echo", "20"});
     m_grid.select(1, 1);
     settle("filled again");
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridDelegateText, ATextTooLongForItsCellIsCutOnOneLineAndFewTextsAreKept) {
+    gui::ImageList images;
+    tk::StringGrid grid(2, 2, 0, 1);
+    grid.setRow(0, {"Server", "Map"});
+    grid.setRow(1, {"A server whose name is much too long for its cell", "Deck 16"});
+    gui::GridView view(grid, images, {});
+    view.resize(300, 120);
+    view.show();
+    QApplication::processEvents();
+    auto* delegate = qobject_cast<gui::GridDelegate*>(view.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QFont font = view.font();
+    const QFontMetrics metrics(font);
+
+    const QString fits = QStringLiteral("Deck 16");
+    EXPECT_EQ(delegate->shownText(fits, font, metrics.horizontalAdvance(fits) + 1), fits);
+    const QString name = QString::fromUtf8(grid.cell(0, 1).c_str());
+    const int narrow = metrics.horizontalAdvance(name) / 2;
+    const QString cut = delegate->shownText(name, font, narrow);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(cut), narrow);
+    EXPECT_TRUE(name.startsWith(cut.chopped(1))) << cut.toStdString();
+    // The same text in a bold first row is laid out in its own font.
+    QFont bold = font;
+    bold.setBold(true);
+    const QString wide = QStringLiteral("Players and more");
+    const int normalWidth = metrics.horizontalAdvance(wide);
+    ASSERT_GT(QFontMetrics(bold).horizontalAdvance(wide), normalWidth);
+    EXPECT_EQ(delegate->shownText(wide, font, normalWidth), wide);
+    EXPECT_NE(delegate->shownText(wide, bold, normalWidth), wide) << "too wide in bold";
+    EXPECT_EQ(delegate->shownText(wide, font, normalWidth), wide);
+    EXPECT_EQ(delegate->shownText(QStringLiteral("two\nlines"), font, 1000),
+              QStringLiteral("two lines"));
+
+    // The cells in view were drawn: the cell of a text shows it, in the
+    // text colour; an empty cell shows none.
+    // Dark pixels inside the cell of the first row in column col.
+    const auto inked = [&view](int col) {
+        const QImage shot = view.viewport()->grab().toImage();
+        const QRect cell = view.visualRect(view.gridModel().index(0, col)).adjusted(1, 1, -1, -1);
+        int dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    EXPECT_GT(inked(0), 20);
+    EXPECT_GT(inked(1), 20);
+    grid.setCell(1, 1, "");
+    QApplication::processEvents();
+    EXPECT_EQ(inked(1), 0) << "an emptied cell shows nothing";
+
+    // Texts laid out are kept for the next repaint, but not without end.
+    for (int i = 0; i < gui::GridDelegate::kKeptTexts + 100; ++i) {
+        (void)delegate->shownText(QString::number(i), font, 1000);
+    }
+    EXPECT_LE(delegate->keptTexts(), gui::GridDelegate::kKeptTexts);
 }
 
 } // namespace

@@ -366,16 +366,81 @@ TEST(PingSweep, AnAnswerBeyondTheLastSlotIsDroppedAndTheSweepGoesOn) {
     EXPECT_EQ(rig.platform.sent[2].host, "192.0.2.12");
 }
 
-TEST(PingSweep, PingIntervalZeroPingsOnEveryPassOfTheLoop) {
-    SweepRig rig(kThree);
+// A list of count servers on 192.0.2.1, ports 7000 and up.
+std::string sharedAddressList(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        list += "\\ip\\192.0.2.1:" + std::to_string(7000 + i);
+    }
+    return list + "\\final\\";
+}
+
+// The send tick a ping datagram carries.
+std::uint32_t stampOf(const fake::SentDatagram& ping) {
+    const std::size_t at = ping.bytes.find("ping_") + 5;
+    return static_cast<std::uint32_t>(std::stoul(ping.bytes.substr(at)));
+}
+
+TEST(PingSweep, PingIntervalZeroSendsTheDuePingsInBurstsOfOnePass) {
+    const int listed = PingSweep::kMaxBurst + 10;
+    SweepRig rig(sharedAddressList(listed));
     cfg::SettingsBlock settings;
     settings.PingInterval = 0;
     rig.list.applySettings(settings, ServerListRig::kPingPort);
-    rig.platform.clock.advance(3 * fake::VirtualClock::kPassMs);
-    ASSERT_EQ(rig.platform.sent.size(), 3U);
-    EXPECT_EQ(rig.platform.sent[2].host, "192.0.2.12");
     rig.platform.clock.advance(fake::VirtualClock::kPassMs);
-    EXPECT_FALSE(rig.list.pingtimer.enabled()) << "the sweep ends after the last entry";
+    ASSERT_EQ(rig.platform.sent.size(), static_cast<std::size_t>(PingSweep::kMaxBurst))
+        << "a burst is bounded, the loop gets its turn";
+    EXPECT_TRUE(rig.list.pingtimer.enabled());
+    EXPECT_EQ(rig.progPing.position(), PingSweep::kMaxBurst - 1);
+    rig.platform.clock.advance(fake::VirtualClock::kPassMs);
+    ASSERT_EQ(rig.platform.sent.size(), static_cast<std::size_t>(listed));
+    EXPECT_EQ(rig.platform.sent.back().port, 7000 + listed - 1);
+    EXPECT_FALSE(rig.list.pingtimer.enabled())
+        << "the pass that sends the last ping ends the sweep";
+    EXPECT_EQ(rig.progPing.position(), rig.progPing.max());
+
+    // A paced sweep still sends one per tick.
+    SweepRig paced(kThree);
+    paced.tick();
+    EXPECT_EQ(paced.platform.sent.size(), 1U);
+}
+
+TEST(PingSweep, ABurstStampsEachPingWhenItGoesAndYieldsAfterItsTime) {
+    // Handing a datagram to the system takes 1 ms here: each ping carries
+    // its own send time, and a burst stops after kMaxBurstMs.
+    SweepRig rig(sharedAddressList(10));
+    cfg::SettingsBlock settings;
+    settings.PingInterval = 0;
+    rig.list.applySettings(settings, ServerListRig::kPingPort);
+    rig.platform.clock.setSendDuration(1);
+    const std::uint32_t pass = rig.platform.clock.tickCount() + fake::VirtualClock::kPassMs;
+    rig.platform.clock.advance(fake::VirtualClock::kPassMs);
+    ASSERT_EQ(rig.platform.sent.size(), static_cast<std::size_t>(PingSweep::kMaxBurstMs));
+    for (std::size_t i = 0; i < rig.platform.sent.size(); ++i) {
+        EXPECT_EQ(stampOf(rig.platform.sent[i]), pass + i);
+    }
+    // The last ping of the burst answers 30 ms after it went: its ping is
+    // its own round trip less the 20 ms allowance, not the burst's start.
+    const fake::SentDatagram& last = rig.platform.sent.back();
+    rig.platform.clock.advance(stampOf(last) + 30 - rig.platform.clock.tickCount());
+    rig.answer("192.0.2.1", last.port, SweepRig::reply(stampOf(last), "192.0.2.1", "Last"));
+    ASSERT_EQ(rig.records.serverRows, 1);
+    EXPECT_EQ(rig.records.serverList[1].ping, 10);
+}
+
+TEST(PingSweep, ServersOnOneAddressAreToldApartByTheirPort) {
+    SweepRig rig(sharedAddressList(3));
+    const std::uint32_t sent[] = {rig.tick(), rig.tick(), rig.tick()};
+    rig.answer("192.0.2.1", 7002, SweepRig::reply(sent[2], "192.0.2.1", "Third"));
+    rig.answer("192.0.2.1", 7000, SweepRig::reply(sent[0], "192.0.2.1", "First"));
+    // Once per ping, and never from a port that was not pinged.
+    rig.answer("192.0.2.1", 7002, SweepRig::reply(sent[2], "192.0.2.1", "Third again"));
+    rig.answer("192.0.2.1", 7003, SweepRig::reply(sent[2], "192.0.2.1", "Stranger"));
+    ASSERT_EQ(rig.records.serverRows, 2);
+    EXPECT_EQ(rig.records.serverList[1].hostname, "Third");
+    EXPECT_EQ(rig.records.serverList[2].hostname, "First");
+    rig.answer("192.0.2.1", 7001, SweepRig::reply(sent[1], "192.0.2.1", "Second"));
+    EXPECT_EQ(rig.records.serverRows, 3);
 }
 
 TEST(PingSweep, TheTableSortsByItsHeadersAndWatchesTheRowChosen) {

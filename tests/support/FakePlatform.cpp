@@ -37,7 +37,10 @@ void VirtualClock::advance(std::uint64_t ms) {
         m_due[next] =
             Due{best.at + static_cast<std::uint64_t>(best.interval), best.interval, m_order++};
         m_now = best.at + m_handlerDuration;
+        const bool was = m_firing;
+        m_firing = true;
         m_timers[next]->fire();
+        m_firing = was;
         m_now = best.at;
     }
     m_now = target;
@@ -70,6 +73,7 @@ public:
             return false;
         }
         m_platform.sent.push_back({m_port, host, port, std::string(bytes)});
+        m_platform.clock.sent();
         return true;
     }
 

@@ -36,6 +36,16 @@ public:
     // reads and the timers it starts count from this much after its tick, as
     // on a real machine, where a handler runs a moment after its tick.
     void setHandlerDuration(std::uint64_t ms) { m_handlerDuration = ms; }
+    // Virtual time each datagram sent from a timer's handler takes to hand to
+    // the system (0 unless set): the tick count read after a send is that
+    // much later. The handler's time is given back when it returns.
+    void setSendDuration(std::uint64_t ms) { m_sendDuration = ms; }
+    // A datagram was sent.
+    void sent() {
+        if (m_firing) {
+            m_now += m_sendDuration;
+        }
+    }
 
     void advance(std::uint64_t ms);
 
@@ -52,6 +62,8 @@ private:
     std::uint64_t m_now = 0;
     std::uint64_t m_tickBase = 100000;
     std::uint64_t m_handlerDuration = 0;
+    std::uint64_t m_sendDuration = 0;
+    bool m_firing = false;
     std::uint64_t m_order = 0;
     std::map<const tk::Timer*, Due> m_due;
     std::map<const tk::Timer*, tk::Timer*> m_timers;

@@ -220,8 +220,8 @@ SweepResult sweep(int interval, std::uint16_t masterPort, const std::map<std::st
     gui::QtPlatform platform(QStringLiteral("bench_sweep"));
     app::TQueryMain main(platform, path);
     main.FormCreate();
+    // At the size it opens at, as a user first sees it.
     gui::MainWindow window(main);
-    window.resize(1024, 768);
     window.show();
     // Show the table being filled, so that its drawing is part of the cost.
     for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {

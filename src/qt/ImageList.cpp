@@ -2,9 +2,16 @@
 
 #include "toolkit/ImageIndex.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace gui {
 
@@ -12,24 +19,70 @@ namespace {
 
 static_assert(tk::images::kCount == 23, "the image list covers every index");
 
-// The sizes the drawings are rendered at: menus, toolbars, tabs, the tray.
+// The sizes the drawings are offered at: menus, toolbars, tabs, the tray,
+// the window manager.
 constexpr std::array kSizes{16, 20, 24, 32, 48, 64};
 
-QIcon drawn(const std::function<void(QPainter&)>& paint, int quarterTurns = 0) {
-    QIcon icon;
-    for (const int size : kSizes) {
-        QPixmap pixmap(size, size);
+// An icon drawn at the size it is asked for, when it is first asked for:
+// of six sizes a window uses one or two, and drawing every icon at all six
+// up front kept 0.8 MB of pixmaps no one looked at. Each size and mode drawn
+// is kept.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    DrawnIconEngine(std::function<void(QPainter&)> paint, int quarterTurns)
+        : m_paint(std::move(paint)), m_quarterTurns(quarterTurns) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), drawn);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        const auto key = std::make_pair(side, mode == QIcon::Disabled);
+        if (const auto kept = m_kept.find(key); kept != m_kept.end()) {
+            return kept->second;
+        }
+        QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.translate(size / 2.0, size / 2.0);
-        painter.rotate(90.0 * quarterTurns);
-        painter.translate(-size / 2.0, -size / 2.0);
-        painter.scale(size / 16.0, size / 16.0);
-        paint(painter);
+        painter.translate(side / 2.0, side / 2.0);
+        painter.rotate(90.0 * m_quarterTurns);
+        painter.translate(-side / 2.0, -side / 2.0);
+        painter.scale(side / 16.0, side / 16.0);
+        m_paint(painter);
         painter.end();
-        icon.addPixmap(pixmap);
+        if (mode == QIcon::Disabled) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+        }
+        m_kept.emplace(key, pixmap);
+        return pixmap;
     }
-    return icon;
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int size : kSizes) {
+            sizes.append(QSize(size, size));
+        }
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(m_paint, m_quarterTurns); }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+    int m_quarterTurns;
+    std::map<std::pair<int, bool>, QPixmap> m_kept;
+};
+
+QIcon drawn(std::function<void(QPainter&)> paint, int quarterTurns = 0) {
+    return QIcon(new DrawnIconEngine(std::move(paint), quarterTurns));
 }
 
 // Standard meanings the desktop theme may know an icon for.

@@ -5,6 +5,7 @@
 #include "query/ReplyIndex.h"
 #include "query/ReplyText.h"
 #include "query/ServerTables.h"
+#include "toolkit/HeapTuning.h"
 #include "toolkit/Number.h"
 
 #include <algorithm>
@@ -149,6 +150,9 @@ void PingSweep::settleIfAnswered() {
     if (m_finished && !m_done && m_awaiting.empty()) {
         m_done = true;
         m_answerDeadline.setEnabled(false);
+        // Thousands of answers were parsed into the table: what the parsing
+        // freed goes back to the system.
+        tk::giveBackFreeHeap();
     }
     m_controls.lblNumServers.setCaption(countCaption());
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #if defined(__GLIBC__)
+#include <malloc.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +29,12 @@ void restartWithoutHeapCache(char** argv) {
     ::unsetenv(kMarker);
 #else
     (void)argv;
+#endif
+}
+
+void giveBackFreeHeap() {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
 #endif
 }
 

@@ -13,4 +13,10 @@ namespace tk {
 // glibc) or not possible; the program then goes on as it is.
 void restartWithoutHeapCache(char** argv);
 
+// Gives the pages of the heap that are free back to the system, after work
+// that built much and kept little (a night's files at a map's end, a sweep
+// of thousands of servers); glibc otherwise keeps freed pages in the middle
+// of its heap. Nothing where the C library cannot.
+void giveBackFreeHeap();
+
 } // namespace tk

@@ -1,31 +1,14 @@
 #include "war/WarExport.h"
 
 #include "settings/SettingsBlock.h"
+#include "toolkit/HeapTuning.h"
 #include "war/GraphExport.h"
 #include "war/War.h"
 #include "war/WarReport.h"
 
 #include <utility>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace war {
-
-namespace {
-
-// The night's JSON and report are built whole at every map's end and grow
-// with the night; once written, their pages go back to the system instead
-// of staying with the process between the live courses (glibc keeps freed
-// pages in the middle of its heap otherwise).
-void giveBackFreePages() {
-#if defined(__GLIBC__)
-    (void)malloc_trim(0);
-#endif
-}
-
-} // namespace
 
 WarExport::WarExport(tk::Platform& platform, const cfg::SettingsBlock& settings, War& war,
                      std::filesystem::path archiveFolder)
@@ -79,13 +62,15 @@ void WarExport::mapFinished(const WarNight& night, const MapResult& map) {
         }
         writeWebReport(night);
     }
-    giveBackFreePages();
+    // The night's JSON and report are built whole and grow with the night;
+    // once written, their pages go back to the system.
+    tk::giveBackFreeHeap();
 }
 
 void WarExport::warStopped(const WarNight& night) {
     saveArchive(night);
     writeWebReport(night);
-    giveBackFreePages();
+    tk::giveBackFreeHeap();
 }
 
 void WarExport::saveArchive(const WarNight& night, const WarRecord* latestRecord) {

@@ -74,7 +74,7 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
     write("main.cpp", "#include \"qt/View.h\"\n#include <QApplication>\n"
                       "#include \"settings/Block.h\"\n");
     write("qtcore/Platform.h", "#pragma once\n#include \"toolkit/Base.h\"\n"
-                                 "#include <QTimer>\n#include \"app/Root.h\"\n");
+                               "#include <QTimer>\n#include \"app/Root.h\"\n");
     write("reporter/Main.cpp", "#include \"qtcore/Platform.h\"\n#include \"app/Root.h\"\n"
                                "#include <QCoreApplication>\n#include \"qt/View.h\"\n");
     write("extras/Thing.cpp", "#include \"toolkit/Base.h\"\n");
@@ -83,7 +83,7 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
 
     const std::vector<std::string> expected = {
         "src/app/Root.cpp:2: #include <QString>: app may not include Qt (it may include: "
-        "toolkit, settings, query, serverlist, favourites, war, irc, discord, night)",
+        "toolkit, settings, query, serverlist, favourites, war, irc, discord, season, night)",
         "src/extras/Other.cpp: \"extras\" is not a known layer; add it to the table of layers on "
         "purpose",
         "src/irc/Channel.h:2: #include \"missing/Nowhere.h\": no such file of ours; outside "
@@ -95,11 +95,11 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
         "src/query/Record.cpp:2: #include \"favourites/List.h\": query may not include "
         "favourites (it may include: toolkit, settings)",
         "src/reporter/Main.cpp:2: #include \"app/Root.h\": reporter may not include app (it may "
-        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
-        "qtcore, Qt)",
+        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, season, "
+        "night, qtcore, Qt)",
         "src/reporter/Main.cpp:4: #include \"qt/View.h\": reporter may not include qt (it may "
-        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
-        "qtcore, Qt)",
+        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, season, "
+        "night, qtcore, Qt)",
         "src/toolkit/Base.h:3: #include \"settings/Block.h\": toolkit may not include settings "
         "(it may include: the standard library only)",
         "src/war/War.h:1: #include \"../irc/Channel.h\": war may not include irc (it may "

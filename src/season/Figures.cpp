@@ -95,12 +95,13 @@ Figures::Figures(const std::vector<StoredWar>& wars, const Aliases& aliases) {
 }
 
 std::string Figures::homeClan() const {
-    std::map<std::string, std::pair<int, std::size_t>> seen; // wars, latest
+    // Wars, and the latest war with the red side before the blue one.
+    std::map<std::string, std::pair<int, std::size_t>> seen;
     for (std::size_t w = 0; w < m_lines.size(); ++w) {
-        for (const std::string* clan : {&m_lines[w].clanA, &m_lines[w].clanB}) {
-            auto& entry = seen[*clan];
+        for (int side = 0; side < 2; ++side) {
+            auto& entry = seen[side == 0 ? m_lines[w].clanA : m_lines[w].clanB];
             entry.first += 1;
-            entry.second = w;
+            entry.second = std::max(entry.second, w * 2 + (side == 0 ? 1 : 0));
         }
     }
     std::string best;

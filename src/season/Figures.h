@@ -110,8 +110,9 @@ public:
     Figures(const std::vector<StoredWar>& wars, const Aliases& aliases);
 
     [[nodiscard]] const std::vector<WarLine>& wars() const { return m_lines; }
-    // The clan the season is of: the one in most wars, between equals the
-    // one of the latest war. Empty without wars.
+    // The clan the season is of: the one in most wars; between equals the
+    // one of the latest war, the red side before the blue. Empty without
+    // wars.
     [[nodiscard]] std::string homeClan() const;
     // The clan of that name, found without regard to ASCII letter case.
     [[nodiscard]] std::optional<std::string> findClan(std::string_view name) const;

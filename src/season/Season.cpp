@@ -3,7 +3,7 @@
 #include "season/SeasonPage.h"
 #include "season/SeasonText.h"
 #include "season/SqliteWarStore.h"
-#include "war/WarReport.h"
+#include "toolkit/AtomicFile.h"
 
 #include <utility>
 
@@ -91,7 +91,15 @@ std::optional<std::string> Season::writePage(const std::filesystem::path& folder
     if (f == nullptr) {
         return "The season page cannot be made: " + error;
     }
-    return war::writeWarReport(folder / kSeasonPageFile, seasonPageHtml(*f));
+    const std::filesystem::path path = folder / kSeasonPageFile;
+    // Published for the web server: readable by everyone.
+    if (const std::error_code ec = tk::writeFileAtomically(
+            path, seasonPageHtml(*f),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read)) {
+        return "Cannot save the season page to " + path.string() + ": " + ec.message();
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> Season::chatLines(std::string_view clan) {

@@ -41,6 +41,12 @@ std::optional<std::string> Season::open() {
 }
 
 ImportReport Season::importArchive() {
+    // No archive, nothing to read: the database is made when the first
+    // war is written.
+    std::error_code ec;
+    if (!m_store && !std::filesystem::is_directory(m_archiveFolder, ec)) {
+        return {};
+    }
     if (auto failed = open()) {
         ImportReport report;
         report.error = *failed;

@@ -31,7 +31,8 @@ public:
 
     // Opens the database when it is not open; the message when it cannot be.
     [[nodiscard]] std::optional<std::string> open();
-    // Reads the archive files not imported yet.
+    // Reads the archive files not imported yet (without an archive folder,
+    // the database is not even opened).
     [[nodiscard]] ImportReport importArchive();
     // Writes the war as it stands (see WarStore::putWar).
     [[nodiscard]] std::optional<std::string> record(const war::WarNight& night);

@@ -181,6 +181,8 @@ TEST(Night, TheEndStopsTheWarAndTheQueries) {
 TEST(Night, EachWarGoesIntoTheSeasonAndItsPage) {
     Evening evening(night::Wiring::AsWritten);
     night::Night& n = *evening.night;
+    // A start without an archive makes no database yet.
+    EXPECT_FALSE(std::filesystem::exists(evening.folder.file("wars.db")));
     const std::filesystem::path web = evening.folder.file("web");
     std::filesystem::create_directories(web);
     n.settings.AutoSaveStats = true;
@@ -216,6 +218,7 @@ TEST(Night, EachWarGoesIntoTheSeasonAndItsPage) {
 // archived.
 TEST(Night, ASeasonThatCannotBeWrittenIsALogLine) {
     Evening evening(night::Wiring::AsWritten, [](const fake::TempFolder& folder) {
+        std::filesystem::create_directory(folder.file("wars"));
         std::filesystem::create_directory(folder.file("wars.db"));
     });
     evening.play();

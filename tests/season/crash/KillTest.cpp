@@ -1,6 +1,6 @@
 // The war database after a kill -9 of the program while it writes: a helper
 // writes wars in a loop and names each one whose write returned; it is killed
-// at some moment of a write, three times over on the same file. The database
+// at some moment of a write, six times over on the same file. The database
 // then opens, is whole, and holds every war that was named.
 
 #include "season/SqliteWarStore.h"
@@ -106,7 +106,7 @@ TEST(WarStoreKill, EveryWarWrittenBeforeAKillIsThereAndTheFileIsWhole) {
     const std::string database = temp.file("wars.db").string();
     std::set<std::string> named;
     int next = 0;
-    for (std::size_t wanted : {5U, 13U, 29U}) {
+    for (std::size_t wanted : {5U, 13U, 29U, 3U, 17U, 41U}) {
         SCOPED_TRACE(wanted);
         const WriterRun run = writeAndKill(database, next, wanted);
         ASSERT_EQ(run.problem, "");

@@ -14,6 +14,7 @@ packages=(
     qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev zlib1g-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-droid-fallback
     libssl-dev
+    libsqlite3-dev
     libgtest-dev libgmock-dev
     libbenchmark-dev
     clang libclang-rt-14-dev

@@ -2,6 +2,7 @@
 #include "app/QueryMain.h"
 
 #include "app/FilterSettings.h"
+#include "season/Aliases.h"
 #include "serverlist/MasterAddress.h"
 #include "settings/SettingsFile.h"
 
@@ -68,6 +69,7 @@ void TQueryMain::FormCreate() {
         m_platform.showMessage(cfg::settingsProblemsMessage(m_settingsFile.path(), problems));
     }
     keepOlderMaster(m_settingsFile.document(), settings);
+    night.season.setAliases(season::Aliases::fromSettings(m_settingsFile.document()));
     for (const std::string& problem : m_secrets.load(settings, m_settingsFile.document())) {
         m_platform.showMessage(problem);
     }

@@ -19,7 +19,7 @@ constexpr const char* kGreeting = "Hi! I'm reporting a war to this channel.";
 constexpr const char* kHelpHint = "Type '!UHelp' to get a list of available commands.";
 
 // The commands, by the first word of a user's message.
-enum class CommandKind { None, NameQuery, Start, Stop, Help, War, Kidnap, PlayerDetails };
+enum class CommandKind { None, NameQuery, Start, Stop, Help, War, Kidnap, PlayerDetails, Season };
 
 CommandKind kindOf(std::string_view word) {
     struct Entry {
@@ -32,7 +32,8 @@ CommandKind kindOf(std::string_view word) {
                                           {"!uhelp", CommandKind::Help},
                                           {"!uwar", CommandKind::War},
                                           {"!unap", CommandKind::Kidnap},
-                                          {"!uplayer", CommandKind::PlayerDetails}};
+                                          {"!uplayer", CommandKind::PlayerDetails},
+                                          {"!useason", CommandKind::Season}};
     for (const Entry& entry : kCommands) {
         if (entry.word == word) {
             return entry.kind;
@@ -491,10 +492,25 @@ void Bot::ircLine(const std::string& line, const IrcMessage& message) {
     case CommandKind::PlayerDetails:
         hand(true, [&](Reporter& r) { r.SendPlayerDetails(sender); });
         break;
+    case CommandKind::Season:
+        ++queriesCount;
+        seasonCommand(sender, tk::withoutControlCodes(command.argument));
+        break;
     case CommandKind::None:
         break;
     }
     countsChanged.notify();
+}
+
+void Bot::seasonCommand(const std::string& sender, const std::string& clan) {
+    if (!connected()) {
+        return;
+    }
+    if (!seasonLines) {
+        AnswerTo(sender, {"Sorry " + sender + ", this reporter keeps no season."});
+        return;
+    }
+    AnswerTo(sender, seasonLines(clan));
 }
 
 void Bot::warCommand(const IrcMessage& message, bool start) {

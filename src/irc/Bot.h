@@ -95,6 +95,11 @@ public:
     void setReporter(Reporter* reporter) { m_reporter = reporter; }
     // What !ustart and !ustop act on; unset: they are answered with a refusal.
     void setWarControl(WarControl* control) { m_warControl = control; }
+    // The answer to "!useason [clan]": the lines of the clan's record in the
+    // season (the home clan's without a name). Unset: the bot says it keeps
+    // no season. The night fills it.
+    std::function<std::vector<std::string>(const std::string& clan)> seasonLines;
+
     // Hands the war record to the reporter.
     void TakeWarRecord(const war::WarRecord& record);
 
@@ -206,6 +211,8 @@ private:
                 const std::vector<std::string>& texts);
     [[nodiscard]] bool alreadyIn(std::string_view channel) const;
     void certificateRefused();
+    // !useason [clan]: the lines of seasonLines, to the sender.
+    void seasonCommand(const std::string& sender, const std::string& clan);
     // !ustart [TeamA TeamB] and !ustop, from an operator only.
     void warCommand(const IrcMessage& message, bool start);
 

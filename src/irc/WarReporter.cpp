@@ -96,6 +96,9 @@ void WarReporter::SendHelp(const std::string& sender) {
     std::vector<std::string> lines = {"Here is a list of all commands I understand:", " ",
                                       "!uhelp : Shows the list you are currently reading",
                                       "!uwar  : Shows all information about the current war."};
+    if (m_bot.seasonLines) {
+        lines.emplace_back("!useason [clan] : Shows the clan's record of the season.");
+    }
     if (m_bot.settings().allowKidnap) {
         lines.emplace_back("!unap #channel : Get a clone of me into the channel #channel.");
     }

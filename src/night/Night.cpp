@@ -1,6 +1,7 @@
 #include "night/Night.h"
 
 #include "irc/HomePage.h"
+#include "season/SqliteWarStore.h"
 #include "toolkit/HostPort.h"
 #include "war/ReplySteps.h"
 
@@ -36,7 +37,10 @@ Night::Night(tk::Platform& platform, std::filesystem::path archiveFolder, Wiring
       statusQuery(platform, settings, records), war(platform, settings, records, statusQuery),
       autoWar(war, records), warExport(platform, settings, war, std::move(archiveFolder)),
       bot(platform), reporter(bot), warCommands(war, autoWar),
-      poster(platform, settings, records, war), m_platform(platform) {
+      poster(platform, settings, records, war),
+      season(warExport.archive().folder().parent_path() / season::kWarDatabase,
+             warExport.archive().folder()),
+      m_platform(platform) {
     wire(wiring);
 }
 
@@ -45,6 +49,7 @@ void Night::wire(Wiring wiring) {
     poster.wire();
     bot.setReporter(&reporter);
     bot.setWarControl(&warCommands);
+    bot.seasonLines = [this](const std::string& clan) { return season.chatLines(clan); };
 
     std::vector<std::function<void()>> subscriptions{
         [this] { warExport.wire(); },
@@ -73,6 +78,40 @@ void Night::subscribeParts() {
         [this](const war::WarNight& night, const war::MapResult&) { poster.mapFinished(night); });
     war.stopped.connect(
         [this](const war::WarNight& night, const war::WarChange&) { poster.warStopped(night); });
+    // The season gets each war as the archive does.
+    war.mapFinished.connect(
+        [this](const war::WarNight& night, const war::MapResult&) { recordSeason(night); });
+    war.stopped.connect(
+        [this](const war::WarNight& night, const war::WarChange&) { recordSeason(night); });
+}
+
+void Night::recordSeason(const war::WarNight& night) {
+    if (night.maps.empty()) {
+        return;
+    }
+    if (auto failed = season.record(night)) {
+        say(Source::War, "The war could not be written into the season: " + *failed);
+        return;
+    }
+    if (settings.AutoSaveStats && !settings.SaveTo.empty()) {
+        if (auto failed = season.writePage(std::filesystem::path(settings.SaveTo.str()))) {
+            say(Source::War, *failed);
+        }
+    }
+}
+
+season::ImportReport Night::importWars() {
+    season::ImportReport report = season.importArchive();
+    for (const std::string& broken : report.broken) {
+        say(Source::War, "Not in the season: " + broken);
+    }
+    if (!report.error.empty()) {
+        say(Source::War, "The archive could not be read into the season: " + report.error);
+    } else if (report.imported > 0) {
+        say(Source::War, "The season: " + std::to_string(report.imported) +
+                             (report.imported == 1 ? " war" : " wars") + " read from the archive");
+    }
+    return report;
 }
 
 void Night::subscribeLog() {
@@ -129,6 +168,11 @@ void Night::applySettings(std::uint16_t statusQueryPort) {
     // The player graph's colours.
     std::copy(std::begin(kPlayerPalette), std::end(kPlayerPalette), settings.Player.begin());
     settings.Player[15] = m_platform.systemColor(tk::SystemColor::InfoBackground);
+    // The first start of the night brings the archive's wars into the season.
+    if (!m_seasonImported) {
+        m_seasonImported = true;
+        (void)importWars();
+    }
 }
 
 void Night::watch(const std::string& host, std::uint16_t port) {

@@ -6,6 +6,7 @@
 #include "night/WarCommands.h"
 #include "query/Records.h"
 #include "query/StatusQuery.h"
+#include "season/Season.h"
 #include "settings/SettingsBlock.h"
 #include "toolkit/Platform.h"
 #include "toolkit/Signal.h"
@@ -65,6 +66,10 @@ public:
     // The bot says goodbye (QUIT, ahead of anything queued) and leaves the
     // server to close the connection.
     void quitIrc();
+    // Reads the archive's war files that the season has not imported yet
+    // (the first applySettings does it once), with log lines of what it
+    // did; what it did.
+    season::ImportReport importWars();
 
     // One line of what happens, from every part: the desktop's history and
     // the service's log both follow it.
@@ -82,6 +87,11 @@ public:
     irc::WarReporter reporter;
     WarCommands warCommands;
     discord::WebhookPoster poster;
+    // Every war of every night: wars.db beside the archive folder. Each war
+    // is written into it at each map's end and at the stop; with "save
+    // automatically" the web folder gets season.html after each write. Its
+    // aliases come from the settings file's [Aliases] (the shells set them).
+    season::Season season;
 
 private:
     void wire(Wiring wiring);
@@ -90,12 +100,16 @@ private:
     // The first answer and each new level, for the log.
     void noteReply();
     void say(Source source, const std::string& line) { log.notify(source, line); }
+    // Writes the war into the season and the season page; a failure is a
+    // log line.
+    void recordSeason(const war::WarNight& night);
     // The watched server as host:port.
     [[nodiscard]] std::string watchedText() const;
 
     tk::Platform& m_platform;
     std::string m_answered; // host:port of the server whose first answer was logged
     std::string m_level;    // the map of the latest reply
+    bool m_seasonImported = false;
 };
 
 // The first 15 colours of the player graph; the 16th is the tooltip colour.

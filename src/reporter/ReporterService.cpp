@@ -4,6 +4,7 @@
 #include "irc/IrcText.h"
 #include "irc/OperatorMask.h"
 #include "irc/WarReportText.h"
+#include "season/Aliases.h"
 #include "settings/SettingsBlock.h"
 #include "settings/SettingsFile.h"
 #include "toolkit/Ascii.h"
@@ -93,6 +94,7 @@ std::string ReporterService::readSettings() {
     if (!reporterProblems.empty()) {
         return reporterProblems;
     }
+    night.season.setAliases(season::Aliases::fromSettings(file.document()));
     // Unusable values of the other sections are named, and their defaults
     // used.
     if (!others.empty()) {

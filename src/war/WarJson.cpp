@@ -258,6 +258,38 @@ std::string optionalStringOf(const InJson& object, std::string_view key, const s
     return textRead(v->get<std::string>());
 }
 
+// A point of a course, [time, frags] or [time, frags, departed], each a
+// whole number of 32 bits; false for anything else.
+bool pointRead(const InJson& p, std::size_t width, WarSample& s) {
+    if (!p.is_array() || p.size() != width) {
+        return false;
+    }
+    std::int32_t values[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < width; ++k) {
+        const InJson& v = p[k];
+        if (v.is_number_integer() && !v.is_number_unsigned()) {
+            const auto n = v.get<std::int64_t>();
+            if (n < std::numeric_limits<std::int32_t>::min() ||
+                n > std::numeric_limits<std::int32_t>::max()) {
+                return false;
+            }
+            values[k] = static_cast<std::int32_t>(n);
+        } else if (v.is_number_unsigned()) {
+            const auto n = v.get<std::uint64_t>();
+            if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+                return false;
+            }
+            values[k] = static_cast<std::int32_t>(n);
+        } else {
+            return false;
+        }
+    }
+    s.time = values[0];
+    s.frags = values[1];
+    s.departed = values[2];
+    return true;
+}
+
 // A course of at most kWarSamples points, as the writer gives them.
 CourseSeries seriesOf(const InJson& v, const std::string& where, bool withDeparted) {
     objectAt(v, where);
@@ -274,6 +306,11 @@ CourseSeries seriesOf(const InJson& v, const std::string& where, bool withDepart
     const std::size_t width = withDeparted ? 3 : 2;
     series.points.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
+        // A course holds hundreds of points: a whole one is read without
+        // naming where it is; only a point at fault is named.
+        if (pointRead(points[i], width, series.points[i])) {
+            continue;
+        }
         const std::string pointAt = at(pointsAt, i);
         const InJson& p = arrayAt(points[i], pointAt, width);
         if (p.size() != width) {

@@ -295,6 +295,10 @@ std::string textReport(const WarNight& night, const TextStyle& style) {
 
 } // namespace
 
+std::string_view sortableTableScript() {
+    return kSortScript;
+}
+
 std::string warReportHtml(const WarNight& night, const GraphColors& colors) {
     std::string out;
     // About 40 bytes a point of every line.

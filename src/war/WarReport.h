@@ -27,6 +27,13 @@ inline constexpr std::string_view kWarReportFile = "war.html";
 [[nodiscard]] std::string warReportBBCode(const WarNight& night);
 [[nodiscard]] std::string warReportMarkdown(const WarNight& night);
 
+// The small script of the report that sorts every table of class
+// "sortable" by the column whose header is clicked (or given Enter): numbers
+// (headers with data-type="number", cells by their data-value) from high to
+// low first, texts from A to Z; a second click turns the order round. Other
+// pages of this program use it too.
+[[nodiscard]] std::string_view sortableTableScript();
+
 // Writes a report to path whole or not at all (a temporary file renamed over
 // it), readable by everyone (0644). Returns nothing on success, otherwise a
 // message with the path and the reason; the old file then stays as it was.

@@ -39,6 +39,8 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
     ASSERT_TRUE(warAsker.connectTo(ircPort, "#other"));
     Watcher playerAsker("Player");
     ASSERT_TRUE(playerAsker.connectTo(ircPort, "#other"));
+    Watcher seasonAsker("Seasoner");
+    ASSERT_TRUE(seasonAsker.connectTo(ircPort, "#other"));
 
     irctest::LabWar war;
     ASSERT_TRUE(war.start(ircPort));
@@ -85,6 +87,7 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
     helpAsker.say("SkarBot", "!uhelp");
     warAsker.say("SkarBot", "!uwar");
     playerAsker.say("SkarBot", "!uplayer");
+    seasonAsker.say("SkarBot", "!useason");
     asker.say("SkarBot", "!unap #extra");
     watcher.say("#clan", "Skarvell?");
     const std::string home = irc::homePageText();
@@ -94,13 +97,15 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
                         "",
                         " !uhelp : Shows the list you are currently reading",
                         " !uwar  : Shows all information about the current war.",
+                        " !useason [clan] : Shows the clan's record of the season.",
                         " !unap #channel : Get a clone of me into the channel #channel.",
                         " More commands will follow soon.",
                         "",
                         " You want me? Get me @ " + home + "!"};
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return helpAsker.notices("SkarBot", "Helper").size() >= 8 &&
+            return helpAsker.notices("SkarBot", "Helper").size() >= 9 &&
+                   !seasonAsker.notices("SkarBot", "Seasoner").empty() &&
                    warAsker.notices("SkarBot", "Warrior").size() >= 4 &&
                    playerAsker.notices("SkarBot", "Player").size() >= 2 &&
                    asker.notices("SkarBot", "Asker").size() >= 2 &&
@@ -120,6 +125,12 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
         EXPECT_NE(details[at].find(" : "), std::string::npos) << details[at];
         EXPECT_TRUE(details[at].ends_with(" frags")) << details[at];
     }
+    // The season of the desktop's night: empty, or the war's maps that
+    // ended by now.
+    const Lines season = seasonAsker.notices("SkarBot", "Seasoner");
+    EXPECT_TRUE(season[0] == " No war is kept in the season yet." ||
+                season[0].find(" this season: wars ") != std::string::npos)
+        << season[0];
     EXPECT_EQ(asker.notices("SkarBot", "Asker"), (Lines{" You kidnapped me to:", " #extra"}));
     EXPECT_EQ(
         asker.messages("SkarBot", "#extra"),
@@ -135,7 +146,7 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
     const Lines clan = watcher.messages("SkarBot", "#clan");
     EXPECT_EQ(clan[clan.size() - 2], " Watcher, me is Skarvell - " + home);
     // Nothing reached anybody by PRIVMSG in private.
-    for (Watcher* client : {&helpAsker, &warAsker, &playerAsker}) {
+    for (Watcher* client : {&helpAsker, &warAsker, &playerAsker, &seasonAsker}) {
         for (const std::string& line : client->peer().lines()) {
             EXPECT_EQ(line.find(" PRIVMSG Helper "), std::string::npos) << line;
             EXPECT_EQ(line.find(" PRIVMSG Warrior "), std::string::npos) << line;
@@ -143,7 +154,7 @@ TEST(IrcReporter, ReportsALiveLabWarAndAnswersEveryCommand) {
         }
     }
     EXPECT_TRUE(bot.connection.registered());
-    EXPECT_EQ(bot.queriesCount, 4);
+    EXPECT_EQ(bot.queriesCount, 5);
     window.FormCloseQuery();
 }
 

@@ -80,7 +80,7 @@ TEST(IrcuReporter, OnARealIrcuItRegistersReportsForAMinuteAndComesBackAfterARest
     warAsker.say("SkarBot", "!uwar");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return asker.notices("SkarBot", "Asker").size() >= 8 &&
+            return asker.notices("SkarBot", "Asker").size() >= 9 &&
                    warAsker.notices("SkarBot", "Warrior").size() >= 4;
         },
         60000))
@@ -89,17 +89,19 @@ TEST(IrcuReporter, OnARealIrcuItRegistersReportsForAMinuteAndComesBackAfterARest
     for (const std::string& line : warAsker.notices("SkarBot", "Warrior")) {
         answers.push_back(line);
     }
-    ASSERT_EQ(answers.size(), 12U);
+    ASSERT_EQ(answers.size(), 13U);
     EXPECT_EQ(answers[0], " Here is a list of all commands I understand:");
-    EXPECT_EQ(answers[7], " You want me? Get me @ " + irc::homePageText() + "!");
-    EXPECT_TRUE(startsWith(answers[8], " \x03"
+    EXPECT_EQ(answers[3], " !uwar  : Shows all information about the current war.");
+    EXPECT_EQ(answers[4], " !useason [clan] : Shows the clan's record of the season.");
+    EXPECT_EQ(answers[8], " You want me? Get me @ " + irc::homePageText() + "!");
+    EXPECT_TRUE(startsWith(answers[9], " \x03"
                                        "04Alpha ("))
-        << answers[8];
-    EXPECT_NE(answers[8].find("\x03 vs. \x03"
+        << answers[9];
+    EXPECT_NE(answers[9].find("\x03 vs. \x03"
                               "02Beta ("),
               std::string::npos)
-        << answers[8];
-    EXPECT_TRUE(startsWith(answers[9], " Current map is '")) << answers[9];
+        << answers[9];
+    EXPECT_TRUE(startsWith(answers[10], " Current map is '")) << answers[10];
 
     // A report every 10 s for 75 s. The bot stays registered throughout: no
     // "Excess Flood", no ping timeout.

@@ -9,6 +9,7 @@
 #include "Lab.h"
 #include "ServerOptions.h"
 #include "irc/HomePage.h"
+#include "season/SqliteWarStore.h"
 #include "support/ReadmeIni.h"
 #include "support/qt/BackendTestSupport.h"
 #include "war/WarJson.h"
@@ -371,6 +372,20 @@ TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {
     const QByteArray html = page.readAll();
     EXPECT_TRUE(html.contains("<svg"));
     EXPECT_TRUE(html.trimmed().endsWith("</html>"));
+    // The season beside the settings file holds the war as the archive
+    // does, and its page is in the web folder.
+    std::string error;
+    auto store = season::SqliteWarStore::open(
+        folder.filePath(QStringLiteral("wars.db")).toStdString(), error);
+    ASSERT_NE(store, nullptr) << error;
+    const season::StoredWars stored = store->wars(false);
+    ASSERT_EQ(stored.wars.size(), 1U) << stored.error;
+    EXPECT_EQ(stored.wars[0].id, season::warIdOf(*back.night));
+    EXPECT_EQ(stored.wars[0].night.maps.size(), back.night->maps.size());
+    EXPECT_EQ(stored.wars[0].night.stoppedAt, back.night->stoppedAt);
+    QFile seasonPage(QDir(web).filePath(QStringLiteral("season.html")));
+    ASSERT_TRUE(seasonPage.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(seasonPage.readAll().contains("The season of [SK]"));
 }
 
 } // namespace

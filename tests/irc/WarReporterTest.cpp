@@ -566,3 +566,40 @@ TEST_F(WarReporterTest, NoTextFromAServerOrAPlayerStartsALineOfItsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// "!useason [clan]" is answered with the lines the night's hook gives, as a
+// NOTICE to the asker, one answer per 10 s like every command; the help
+// lists it while there is a season to answer from.
+TEST_F(WarReporterTest, TheSeasonIsAnsweredToTheAskerFromTheHook) {
+    connectQuietly();
+    receive(":Ann!a@h PRIVMSG #main :!useason\r\n");
+    EXPECT_EQ(sent(), Lines{"NOTICE Ann : Sorry Ann, this reporter keeps no season."});
+
+    std::vector<std::string> asked;
+    bot.seasonLines = [&](const std::string& clan) {
+        asked.push_back(clan);
+        return Lines{"[SK] this season: wars 2-0-1", "Last war: [SK] 2 : 1 =DoA= on 2026-12-12"};
+    };
+    platform.clock.advance(10000);
+    receive(":Ann!a@h PRIVMSG #main :Bot: !USEASON  \x02[SK]\x02 \r\n");
+    EXPECT_EQ(sent(), (Lines{"NOTICE Ann : [SK] this season: wars 2-0-1",
+                             "NOTICE Ann : Last war: [SK] 2 : 1 =DoA= on 2026-12-12"}));
+    receive(":Ann!a@h PRIVMSG #main :!useason\r\n"); // too soon
+    EXPECT_EQ(sent(), Lines{});
+    receive(":Bob!b@h PRIVMSG Bot :!useason\r\n");
+    EXPECT_EQ(sent().size(), 2U);
+    EXPECT_EQ(asked, (Lines{"[SK]", ""}));
+    EXPECT_EQ(bot.queriesCount, 3);
+
+    platform.clock.advance(10000);
+    receive(":Ann!a@h PRIVMSG #main :!uhelp\r\n");
+    const Lines help = sent();
+    ASSERT_EQ(help.size(), 9U);
+    EXPECT_EQ(help[4], "NOTICE Ann : !useason [clan] : Shows the clan's record of the season.");
+    EXPECT_EQ(help[5],
+              "NOTICE Ann : !unap #channel : Get a clone of me into the channel #channel.");
+}
+
+} // namespace

@@ -28,21 +28,22 @@ constexpr std::array<std::string_view, 1> kSettings{"toolkit"};
 constexpr std::array<std::string_view, 2> kQuery{"toolkit", "settings"};
 constexpr std::array<std::string_view, 3> kSubsystem{"toolkit", "settings", "query"};
 constexpr std::array<std::string_view, 4> kIrc{"toolkit", "settings", "query", "war"};
-constexpr std::array<std::string_view, 8> kNight{"toolkit",    "settings", "query", "serverlist",
-                                                 "favourites", "war",      "irc",   "discord"};
-constexpr std::array<std::string_view, 9> kApp{
-    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "discord", "night"};
-constexpr std::array<std::string_view, 11> kQt{"toolkit",    "settings", "query", "serverlist",
+constexpr std::array<std::string_view, 9> kNight{
+    "toolkit", "settings", "query", "serverlist", "favourites", "war", "irc", "discord", "season"};
+constexpr std::array<std::string_view, 10> kApp{"toolkit",    "settings", "query", "serverlist",
+                                                "favourites", "war",      "irc",   "discord",
+                                                "season",     "night"};
+constexpr std::array<std::string_view, 12> kQt{"toolkit",    "settings", "query", "serverlist",
                                                "favourites", "war",      "irc",   "discord",
-                                               "night",      "app",      "qtcore"};
+                                               "season",     "night",    "app",   "qtcore"};
 constexpr std::array<std::string_view, 1> kQtCore{"toolkit"};
 constexpr std::array<std::string_view, 1> kPosix{"toolkit"};
-constexpr std::array<std::string_view, 11> kReporter{
-    "toolkit", "settings", "query", "serverlist", "favourites", "war",
-    "irc",     "discord",  "night", "qtcore",     "posix"};
+constexpr std::array<std::string_view, 12> kReporter{
+    "toolkit", "settings", "query",  "serverlist", "favourites", "war",
+    "irc",     "discord",  "season", "night",      "qtcore",     "posix"};
 constexpr std::array<std::string_view, 3> kMain{"app", "qt", "qtcore"};
 
-constexpr std::array<Layer, 15> kLayers = {{
+constexpr std::array<Layer, 16> kLayers = {{
     {"toolkit", kNothing},
     {"settings", kSettings},
     {"query", kQuery},
@@ -51,6 +52,7 @@ constexpr std::array<Layer, 15> kLayers = {{
     {"war", kSubsystem},
     {"irc", kIrc},
     {"discord", kIrc},
+    {"season", kIrc},
     {"night", kNight},
     {"app", kApp},
     {"qt", kQt, true},

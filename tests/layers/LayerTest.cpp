@@ -86,7 +86,7 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
 
     const std::vector<std::string> expected = {
         "src/app/Root.cpp:2: #include <QString>: app may not include Qt (it may include: "
-        "toolkit, settings, query, serverlist, favourites, war, irc, discord, night)",
+        "toolkit, settings, query, serverlist, favourites, war, irc, discord, season, night)",
         "src/extras/Other.cpp: \"extras\" is not a known layer; add it to the table of layers on "
         "purpose",
         "src/irc/Channel.h:2: #include \"missing/Nowhere.h\": no such file of ours; outside "
@@ -102,11 +102,11 @@ TEST_F(LayerCheckFixture, ReportsForbiddenIncludesOnly) {
         "src/query/Record.cpp:2: #include \"favourites/List.h\": query may not include "
         "favourites (it may include: toolkit, settings)",
         "src/reporter/Main.cpp:2: #include \"app/Root.h\": reporter may not include app (it may "
-        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
-        "qtcore, posix, Qt)",
+        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, season, "
+        "night, qtcore, posix, Qt)",
         "src/reporter/Main.cpp:4: #include \"qt/View.h\": reporter may not include qt (it may "
-        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, night, "
-        "qtcore, posix, Qt)",
+        "include: toolkit, settings, query, serverlist, favourites, war, irc, discord, season, "
+        "night, qtcore, posix, Qt)",
         "src/toolkit/Base.h:3: #include \"settings/Block.h\": toolkit may not include settings "
         "(it may include: the standard library only)",
         "src/war/War.h:1: #include \"../irc/Channel.h\": war may not include irc (it may "

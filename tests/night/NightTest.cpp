@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,7 +32,12 @@ std::string fileText(const std::filesystem::path& path) {
 
 // One evening on one night.
 struct Evening {
-    explicit Evening(night::Wiring wiring) {
+    // prepare: what is in the folder before the night starts.
+    explicit Evening(night::Wiring wiring,
+                     const std::function<void(const fake::TempFolder&)>& prepare = {}) {
+        if (prepare) {
+            prepare(folder);
+        }
         night = std::make_unique<night::Night>(platform, folder.file("wars"), wiring);
         night->log.connect([this](night::Source, const std::string& line) {
             // The archive's folder is this evening's own.
@@ -166,6 +172,62 @@ TEST(Night, TheEndStopsTheWarAndTheQueries) {
     EXPECT_FALSE(evening.night->statusQuery.watching());
     EXPECT_TRUE(hasLine(evening.lines, "War stopped: [SK] 1 : 0 =DoA= in 1 maps (you: closing)"));
     EXPECT_FALSE(evening.night->reporter.warCopy().active);
+}
+
+// The night writes each war into the season at each map's end and at the
+// stop, with season.html in the web folder; the bot answers "!useason" from
+// it; the next start reads the archive's files in once, without a second
+// copy of the war.
+TEST(Night, EachWarGoesIntoTheSeasonAndItsPage) {
+    Evening evening(night::Wiring::AsWritten);
+    night::Night& n = *evening.night;
+    // A start without an archive makes no database yet.
+    EXPECT_FALSE(std::filesystem::exists(evening.folder.file("wars.db")));
+    const std::filesystem::path web = evening.folder.file("web");
+    std::filesystem::create_directories(web);
+    n.settings.AutoSaveStats = true;
+    n.settings.SaveTo = web.string();
+    evening.play();
+
+    ASSERT_NE(n.season.store(), nullptr);
+    EXPECT_EQ(n.season.store()->warCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(evening.folder.file("wars.db")));
+    const auto wars = n.season.store()->wars(false);
+    ASSERT_EQ(wars.wars.size(), 1U);
+    EXPECT_EQ(wars.wars[0].night.maps.size(), 2U);
+    EXPECT_NE(wars.wars[0].night.stoppedAt, 0);
+    EXPECT_NE(fileText(web / "season.html").find("The season of [SK]"), std::string::npos);
+    ASSERT_TRUE(n.bot.seasonLines);
+    EXPECT_EQ(n.bot.seasonLines("").at(0),
+              "[SK] this season: wars 0-1-0, maps 1-0-1 (won-drawn-lost), frags 40 for, 38 "
+              "against");
+
+    // The next start of the program on the same folder.
+    fake::FakePlatform platform;
+    night::Night next(platform, evening.folder.file("wars"));
+    std::vector<std::string> lines;
+    next.log.connect([&](night::Source, const std::string& line) { lines.push_back(line); });
+    next.applySettings(54322);
+    EXPECT_TRUE(hasLine(lines, "The season: 1 war read from the archive"));
+    EXPECT_EQ(next.season.store()->warCount(), 1);
+    next.applySettings(54322);
+    EXPECT_EQ(next.importWars().unchanged, 1);
+}
+
+// A season that cannot be written is a log line; the war goes on and is
+// archived.
+TEST(Night, ASeasonThatCannotBeWrittenIsALogLine) {
+    Evening evening(night::Wiring::AsWritten, [](const fake::TempFolder& folder) {
+        std::filesystem::create_directory(folder.file("wars"));
+        std::filesystem::create_directory(folder.file("wars.db"));
+    });
+    evening.play();
+    EXPECT_TRUE(hasLine(evening.lines, "The archive could not be read into the season: The war "
+                                       "database <folder>/wars.db cannot be opened"));
+    EXPECT_TRUE(hasLine(evening.lines, "The war could not be written into the season: The war "
+                                       "database <folder>/wars.db cannot be opened"));
+    EXPECT_TRUE(hasLine(evening.lines, "War stopped: [SK] 1 : 1 =DoA= in 2 maps"));
+    EXPECT_TRUE(std::filesystem::exists(evening.night->warExport.archive().warFile()));
 }
 
 } // namespace

@@ -538,6 +538,13 @@ TEST_F(WarJsonTest, ABrokenOrHostileFileGivesAClearMessage) {
              f["maps"][0]["series"]["teamA"]["points"][0] = {1, 2};
          }),
          "maps[0].series.teamA.points[0]: does not hold 3 numbers"},
+        {withChange([](json& f) { f["maps"][0]["series"]["teamA"]["points"][1][1] = 1.5; }),
+         "maps[0].series.teamA.points[1][1]: is not a whole number"},
+        {withChange(
+             [](json& f) { f["maps"][0]["series"]["teamB"]["points"][0][0] = 4294967296LL; }),
+         "maps[0].series.teamB.points[0][0]: is out of range"},
+        {withChange([](json& f) { f["maps"][0]["players"][1]["series"]["points"][0][0] = "7"; }),
+         "maps[0].players[1].series.points[0][0]: is not a whole number"},
         {withChange([](json& f) { f["maps"][0]["series"]["teamA"]["stride"] = 0; }),
          "maps[0].series.teamA.stride: is out of range"},
         {withChange([](json& f) { f["maps"][0]["series"]["teamA"]["taken"] = 3; }),

@@ -1,0 +1,119 @@
+#include "season/Season.h"
+
+#include "season/SeasonPage.h"
+#include "season/SeasonText.h"
+#include "season/SqliteWarStore.h"
+#include "toolkit/AtomicFile.h"
+
+#include <utility>
+
+namespace season {
+
+Season::Season(std::filesystem::path databaseFile, std::filesystem::path archiveFolder)
+    : m_databaseFile(std::move(databaseFile)), m_archiveFolder(std::move(archiveFolder)) {}
+
+Season::Season(std::unique_ptr<WarStore> store, std::filesystem::path archiveFolder)
+    : m_archiveFolder(std::move(archiveFolder)), m_store(std::move(store)) {}
+
+void Season::setAliases(Aliases aliases) {
+    m_aliases = std::move(aliases);
+    m_figures.reset();
+}
+
+std::optional<std::string> Season::open() {
+    if (m_store) {
+        return std::nullopt;
+    }
+    if (m_databaseFile.empty()) {
+        return "No war database is set";
+    }
+    std::error_code ec;
+    if (m_databaseFile.has_parent_path()) {
+        std::filesystem::create_directories(m_databaseFile.parent_path(), ec);
+    }
+    std::string error;
+    m_store = SqliteWarStore::open(m_databaseFile, error);
+    if (!m_store) {
+        return error;
+    }
+    m_figures.reset();
+    return std::nullopt;
+}
+
+ImportReport Season::importArchive() {
+    // No archive, nothing to read: the database is made when the first
+    // war is written.
+    std::error_code ec;
+    if (!m_store && !std::filesystem::is_directory(m_archiveFolder, ec)) {
+        return {};
+    }
+    if (auto failed = open()) {
+        ImportReport report;
+        report.error = *failed;
+        return report;
+    }
+    ImportReport report = season::importArchive(*m_store, m_archiveFolder);
+    if (report.imported > 0) {
+        m_figures.reset();
+    }
+    return report;
+}
+
+std::optional<std::string> Season::record(const war::WarNight& night) {
+    if (night.maps.empty()) {
+        return std::nullopt;
+    }
+    if (auto failed = open()) {
+        return failed;
+    }
+    m_figures.reset();
+    return m_store->putWar(night);
+}
+
+const Figures* Season::figures(std::string* error) {
+    if (m_figures) {
+        return &*m_figures;
+    }
+    if (auto failed = open()) {
+        if (error != nullptr) {
+            *error = *failed;
+        }
+        return nullptr;
+    }
+    StoredWars wars = m_store->wars(false);
+    if (!wars.error.empty()) {
+        if (error != nullptr) {
+            *error = wars.error;
+        }
+        return nullptr;
+    }
+    m_figures.emplace(wars.wars, m_aliases);
+    return &*m_figures;
+}
+
+std::optional<std::string> Season::writePage(const std::filesystem::path& folder) {
+    std::string error;
+    const Figures* f = figures(&error);
+    if (f == nullptr) {
+        return "The season page cannot be made: " + error;
+    }
+    const std::filesystem::path path = folder / kSeasonPageFile;
+    // Published for the web server: readable by everyone.
+    if (const std::error_code ec = tk::writeFileAtomically(
+            path, seasonPageHtml(*f),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read)) {
+        return "Cannot save the season page to " + path.string() + ": " + ec.message();
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Season::chatLines(std::string_view clan) {
+    const Figures* f = figures();
+    if (f == nullptr) {
+        return {"The season cannot be read just now."};
+    }
+    return seasonLines(*f, clan);
+}
+
+} // namespace season

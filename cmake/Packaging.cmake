@@ -96,9 +96,10 @@ The package holds the desktop program (skarvell) and the reporter service
 without a window (skarvell-reporter) with its systemd unit. The service is
 neither enabled nor started on installation: configure it first.")
 # The libraries the programs link, found by dpkg-shlibdeps; adduser makes the
-# service's user.
+# service's user; libssl3 is what the service loads at its first TLS
+# connection (dlopen, so dpkg-shlibdeps cannot see it).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libssl3")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${_packaging}/debian/postinst ${_packaging}/debian/prerm ${_packaging}/debian/postrm)

@@ -186,6 +186,11 @@ out="$(in_root skarvell-reporter --version 2>&1)" || fail "skarvell-reporter --v
 [ "$out" = "skarvell-reporter (Skarvell $upstream)" ] ||
     fail "skarvell-reporter --version printed \"$out\""
 
+step "the OpenSSL the service loads at its first TLS connection"
+# Loaded with dlopen, so no linker dependency names it: the package must.
+in_root sh -c 'ldconfig -p | grep -q "libssl\.so\.3 "' ||
+    fail "libssl.so.3 is not installed with the package: the service could not speak TLS"
+
 step "the service's user"
 entry="$(in_root getent passwd skarvell-reporter)" || fail "no user skarvell-reporter"
 IFS=: read -r _ _ uid gid _ home shell <<<"$entry"

@@ -2,6 +2,7 @@
 
 #include "irc/HomePage.h"
 #include "season/SqliteWarStore.h"
+#include "toolkit/HeapTuning.h"
 #include "toolkit/HostPort.h"
 #include "war/ReplySteps.h"
 
@@ -98,6 +99,9 @@ void Night::recordSeason(const war::WarNight& night) {
             say(Source::War, *failed);
         }
     }
+    // The page reads every war of the season: what that took goes back to
+    // the system instead of staying with a service that runs all season.
+    tk::giveBackFreeHeap();
 }
 
 season::ImportReport Night::importWars() {

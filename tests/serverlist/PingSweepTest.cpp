@@ -421,7 +421,8 @@ TEST(PingSweep, ABurstStampsEachPingWhenItGoesAndYieldsAfterItsTime) {
     }
     // The last ping of the burst answers 30 ms after it went: its ping is
     // its own round trip less the 20 ms allowance, not the burst's start.
-    const fake::SentDatagram& last = rig.platform.sent.back();
+    // A copy: the clock sends the next burst while it advances.
+    const fake::SentDatagram last = rig.platform.sent.back();
     rig.platform.clock.advance(stampOf(last) + 30 - rig.platform.clock.tickCount());
     rig.answer("192.0.2.1", last.port, SweepRig::reply(stampOf(last), "192.0.2.1", "Last"));
     ASSERT_EQ(rig.records.serverRows, 1);

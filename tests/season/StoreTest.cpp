@@ -27,10 +27,11 @@ std::unique_ptr<season::SqliteWarStore> openStore(const std::filesystem::path& f
 }
 
 war::WarNight threeMapWar() {
-    return warOf(0, "[SK]", "=DoA=",
-                 {Map{"CTF-Face", {{"[SK]Ragnar", 0, 30}, {"=DoA=Nox", 1, 12}}},
-                  Map{"CTF-Coret", {{"[SK]Ragnar", 0, 5}, {"=DoA=Nox", 1, 9}, {"Spec", 255, 0}}},
-                  Map{"DM-Deck16][", {{"[SK]Ragnar", 0, 7}, {"=DoA=Nox", 1, 7}}}});
+    return warOf(
+        0, "[SK]", "=DoA=",
+        {Map{"CTF-Face", {{"[SK]Ragnar", 0, 30}, {"=DoA=Nox", 1, 12}}},
+         Map{"CTF-Coret", {{"[SK]Ragnar", 0, 5}, {"=DoA=Nox", 1, 9}, {"Spectator", 255, 0}}},
+         Map{"DM-Deck16][", {{"[SK]Ragnar", 0, 7}, {"=DoA=Nox", 1, 7}}}});
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {

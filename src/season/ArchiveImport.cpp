@@ -3,12 +3,57 @@
 #include "war/WarJson.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
 
 namespace season {
 
-ImportReport importArchive(WarStore& store, const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
+namespace {
+
+namespace fs = std::filesystem;
+
+// Threads that read war files at once: the files are read and parsed in
+// parallel, the store is written by this thread alone.
+constexpr std::size_t kReadThreads = 2;
+
+struct ToRead {
+    fs::path path;
+    FileStamp stamp;
+};
+
+// Every file read, in the order given, on up to kReadThreads threads (this
+// one among them).
+std::vector<war::WarFromJson> readAll(const std::vector<ToRead>& files) {
+    std::vector<war::WarFromJson> reads(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            try {
+                reads[i] = war::readWarFile(files[i].path);
+            } catch (const std::exception& e) {
+                reads[i].night.reset();
+                reads[i].error =
+                    "The war file " + files[i].path.string() + " cannot be read: " + e.what();
+            }
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < kReadThreads && t < files.size(); ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: this one reads them all
+        }
+    }
+    work();
+    helpers.clear(); // each joined: every file is read
+    return reads;
+}
+
+} // namespace
+
+ImportReport importArchive(WarStore& store, const fs::path& folder) {
     ImportReport report;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
@@ -26,7 +71,7 @@ ImportReport importArchive(WarStore& store, const std::filesystem::path& folder)
         report.broken.push_back(folder.string() + ": " + ec.message());
     }
     std::ranges::sort(files);
-    std::vector<std::pair<war::WarNight, FileStamp>> wars;
+    std::vector<ToRead> toRead;
     for (const fs::path& path : files) {
         std::error_code statError;
         FileStamp stamp;
@@ -45,13 +90,18 @@ ImportReport importArchive(WarStore& store, const std::filesystem::path& folder)
             ++report.unchanged;
             continue;
         }
-        war::WarFromJson read = war::readWarFile(path);
-        if (!read.night) {
-            report.broken.push_back(read.error);
+        toRead.push_back({path, std::move(stamp)});
+    }
+    std::vector<war::WarFromJson> reads = readAll(toRead);
+    std::vector<std::pair<war::WarNight, FileStamp>> wars;
+    for (std::size_t i = 0; i < toRead.size(); ++i) {
+        if (!reads[i].night) {
+            report.broken.push_back(std::move(reads[i].error));
             continue;
         }
-        wars.emplace_back(std::move(*read.night), std::move(stamp));
+        wars.emplace_back(std::move(*reads[i].night), std::move(toRead[i].stamp));
     }
+    reads.clear();
     if (wars.empty()) {
         return report;
     }

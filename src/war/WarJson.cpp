@@ -3,6 +3,7 @@
 #include "toolkit/FileRead.h"
 #include "toolkit/LocalTime.h"
 #include "toolkit/Utf8.h"
+#include "war/WarJsonReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -210,41 +211,12 @@ std::int64_t timeOf(const InJson& object, std::string_view key, const std::strin
                                     std::numeric_limits<std::int64_t>::max());
 }
 
-// A text of the file as the records keep it. A zero byte ends a text in a
-// record, so it is no character of a name: it is left out (a name that
-// began with one would otherwise read as a free slot and move the courses
-// of the players after it). A name that an earlier version cut inside a
-// UTF-8 character was written as Latin-1 ("Ð Ñ Ñ Ð¶..."): it reads as the
-// UTF-8 it was, without the cut character.
-std::string textRead(std::string text) {
-    std::erase(text, '\0');
-    const std::u32string characters = tk::codePointsOf(text);
-    const bool latin1Range = std::ranges::all_of(characters, [](char32_t c) { return c <= 0xFF; });
-    if (!latin1Range || text.size() == characters.size()) {
-        return text;
-    }
-    std::string bytes;
-    bytes.reserve(characters.size());
-    for (const char32_t c : characters) {
-        bytes += static_cast<char>(c);
-    }
-    // Only a name that reads as letters beyond Latin-1 is such a name; read
-    // again, it stays as it is.
-    if (!tk::isValidUtf8(bytes) && tk::encodingOf(bytes) == tk::TextEncoding::Utf8) {
-        const std::u32string mended = tk::codePointsOf(bytes);
-        if (std::ranges::any_of(mended, [](char32_t c) { return c > 0xFF; })) {
-            return tk::utf8Of(bytes);
-        }
-    }
-    return text;
-}
-
 std::string stringOf(const InJson& object, std::string_view key, const std::string& where) {
     const InJson& v = member(object, key, where);
     if (!v.is_string()) {
         fail(at(where, key), "is not a text");
     }
-    return textRead(v.get<std::string>());
+    return archivedText(v.get<std::string>());
 }
 
 std::string optionalStringOf(const InJson& object, std::string_view key, const std::string& where) {
@@ -255,7 +227,7 @@ std::string optionalStringOf(const InJson& object, std::string_view key, const s
     if (!v->is_string()) {
         fail(at(where, key), "is not a text");
     }
-    return textRead(v->get<std::string>());
+    return archivedText(v->get<std::string>());
 }
 
 // A point of a course, [time, frags] or [time, frags, departed], each a
@@ -489,6 +461,13 @@ std::string warJsonText(const WarNight& night) {
 }
 
 WarFromJson warNightFromJson(std::string_view text) {
+    if (std::optional<WarNight> night = warNightDirect(text)) {
+        return {std::move(night), {}};
+    }
+    return warNightFromJsonTree(text);
+}
+
+WarFromJson warNightFromJsonTree(std::string_view text) {
     WarFromJson out;
     try {
         const InJson root = InJson::parse(text);

@@ -34,7 +34,17 @@ struct WarFromJson {
 // their course again; a night may hold any number of maps, each series at
 // most kWarSamples points, and a file read from disk at most
 // kMaxWarFileSize bytes.
+//
+// A file as the archive writes it is read by the archive's own reader
+// (warNightDirect, WarJsonReader.h); anything that one declines, by the
+// full reader below, which names the fault.
 [[nodiscard]] WarFromJson warNightFromJson(std::string_view text);
+
+// The full reader: parses the whole JSON tree of the text, then takes the
+// night from it. It reads every well-formed file the archive could hold and
+// gives the message of a broken one; warNightDirect takes what it takes and
+// gives the same night.
+[[nodiscard]] WarFromJson warNightFromJsonTree(std::string_view text);
 
 // warNightFromJson of the file at path; the message names the path.
 [[nodiscard]] WarFromJson readWarFile(const std::filesystem::path& path);

@@ -175,14 +175,16 @@ const InJson* optionalMember(const InJson& object, std::string_view key) {
 std::int64_t integerOf(const InJson& v, const std::string& where, std::int64_t low,
                        std::int64_t high) {
     std::int64_t value = 0;
-    if (v.is_number_integer()) {
-        value = v.get<std::int64_t>();
-    } else if (v.is_number_unsigned()) {
+    // Unsigned first: is_number_integer() holds for it too, and 2^63 and
+    // above read as int64 would turn negative.
+    if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             fail(where, "is out of range");
         }
         value = static_cast<std::int64_t>(u);
+    } else if (v.is_number_integer()) {
+        value = v.get<std::int64_t>();
     } else {
         fail(where, "is not a whole number");
     }

@@ -530,6 +530,9 @@ TEST_F(WarJsonTest, ABrokenOrHostileFileGivesAClearMessage) {
          "maps[0].players[0].frags: is not a whole number"},
         {withChange([](json& f) { f["maps"][0]["players"][0]["frags"] = 4294967296LL; }),
          "maps[0].players[0].frags: is out of range"},
+        // 2^64 - 1 once read as -1.
+        {withChange([](json& f) { f["maps"][0]["players"][0]["frags"] = 18446744073709551615ULL; }),
+         "maps[0].players[0].frags: is out of range"},
         {withChange([](json& f) { f["maps"][0]["players"][0]["name"] = ""; }),
          "maps[0].players[0].name: is empty"},
         {withChange([](json& f) { f["maps"][0]["players"][0]["name"] = 7; }),

@@ -3,6 +3,7 @@
 // a dialog becomes log lines.
 
 #include "irc/HomePage.h"
+#include "reporter/ReporterImport.h"
 #include "reporter/ReporterOptions.h"
 #include "reporter/ReporterService.h"
 #include "toolkit/HeapTuning.h"
@@ -40,6 +41,14 @@ int main(int argc, char* argv[]) {
     if (parsed.options.version) {
         std::cout << kProgramName << " (" << irc::kProductVersion << ")\n";
         return 0;
+    }
+    if (parsed.options.importWars) {
+        const reporter::ImportRun run = reporter::importWars(parsed.options.config);
+        std::cout << run.report << std::flush;
+        if (!run.problem.empty()) {
+            std::cerr << kProgramName << ": " << run.problem << "\n";
+        }
+        return run.exitCode;
     }
     // Weeks of maps without the heap growing between their results.
     tk::restartWithoutHeapCache(argv);

@@ -57,6 +57,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         }
         if (argument == "--once") {
             o.once = true;
+        } else if (argument == "--import-wars") {
+            o.importWars = true;
         } else if (argument == "--version") {
             o.version = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -66,12 +68,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             return parsed;
         }
     }
+    if (o.once && o.importWars) {
+        parsed.error = "--once and --import-wars cannot be used together";
+    }
     return parsed;
 }
 
 std::string usageText() {
     return std::string("Usage: ") + kProgramName +
-           " [--config FILE] [--watch HOST:PORT] [--once]\n"
+           " [--config FILE] [--watch HOST:PORT] [--once | --import-wars]\n"
            "Watches one Unreal Tournament server without a window: records its wars,\n"
            "exports the graphs and war.html, keeps the war archive and reports to IRC.\n"
            "\n"
@@ -80,11 +85,15 @@ std::string usageText() {
            "  --watch HOST:PORT  the server to watch (its game port); default: Watch=\n"
            "                     in the [Reporter] section of the settings\n"
            "  --once             query the server once, print the report, exit\n"
+           "  --import-wars      import the war archive into the season's database\n"
+           "                     (wars.db beside the settings file), print what was\n"
+           "                     imported and each file that could not be read, exit\n"
            "  --version          print the version and exit\n"
            "  --help             print this text and exit\n"
            "\n"
-           "Exit status: 0 done, 1 bad argument or setting, 2 the server did not answer\n"
-           "(--once). Events are logged to standard error, one line each.\n";
+           "Exit status: 0 done, 1 bad argument or setting, or the database could not be\n"
+           "written (--import-wars), 2 the server did not answer (--once). Events are\n"
+           "logged to standard error, one line each.\n";
 }
 
 std::optional<WatchAddress> parseWatchAddress(std::string_view text, std::size_t maxHostLength,

@@ -15,6 +15,7 @@ struct ReporterOptions {
     std::string config = "./skarvell.ini"; // --config FILE
     std::string watch;                     // --watch HOST:PORT; empty: the settings' Watch
     bool once = false;                     // --once: one report on standard output, then exit
+    bool importWars = false;               // --import-wars: the archive into the season, then exit
     bool version = false;
     bool help = false;
 };

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,49 @@ TEST_F(ImportTest, GoodFilesComeInOnceBrokenOnesAreNamedAndSkipped) {
     EXPECT_EQ(report.unchanged, 2);
     EXPECT_EQ(report.broken.size(), 2U);
     EXPECT_EQ(store->warCount(), 2);
+}
+
+// The files are read on more than one thread: every war still comes in
+// with its own file's stamp, and the broken ones are named in the order of
+// their names.
+TEST_F(ImportTest, ManyFilesReadAtOnceEachKeepItsOwnWar) {
+    std::map<std::string, std::string> warOfFile;
+    std::map<std::string, std::size_t> pointsOfWar;
+    std::vector<std::string> broken;
+    for (int day = 0; day < 40; ++day) {
+        const std::string name = "2026-11-" + std::to_string(100 + day) + "_1900.json";
+        if (day % 5 == 3) {
+            writeFile(archive() / name,
+                      "{\"format\":\"skarvell-war\",\"version\":" + std::to_string(day));
+            broken.push_back(name);
+            continue;
+        }
+        war::WarNight night = war(day);
+        seasonrig::addCourses(night, 10 + day); // a course as long as its own
+        add(name, night);
+        warOfFile[name] = season::warIdOf(night);
+        pointsOfWar[season::warIdOf(night)] = 10U + static_cast<std::size_t>(day);
+    }
+    const season::ImportReport report = season::importArchive(*store, archive());
+    EXPECT_EQ(report.error, "");
+    EXPECT_EQ(report.imported, 32);
+    ASSERT_EQ(report.broken.size(), broken.size());
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+        EXPECT_NE(report.broken[i].find(broken[i]), std::string::npos) << report.broken[i];
+    }
+    season::sql::Statement imports(store->connection(), "SELECT file, war_id FROM imports");
+    std::map<std::string, std::string> imported;
+    while (imports.step()) {
+        imported[imports.text(0)] = imports.text(1);
+    }
+    EXPECT_EQ(imported, warOfFile);
+    for (const auto& [file, id] : warOfFile) {
+        const auto back = store->war(id);
+        ASSERT_TRUE(back.has_value()) << file;
+        ASSERT_NE(back->maps[0].course, nullptr) << file;
+        EXPECT_EQ(back->maps[0].course->teamA.points.size(), pointsOfWar[id]) << file;
+    }
+    EXPECT_EQ(season::importArchive(*store, archive()).unchanged, 32);
 }
 
 TEST_F(ImportTest, AChangedFileReplacesItsWarAndACopyIsTheSameWar) {

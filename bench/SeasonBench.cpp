@@ -11,6 +11,7 @@
 #include "season/Figures.h"
 #include "season/SeasonPage.h"
 #include "season/SqliteWarStore.h"
+#include "toolkit/FileRead.h"
 #include "war/WarJson.h"
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -114,15 +116,27 @@ int main(int argc, char** argv) {
     std::printf("%d wars x 3 maps x 16 players; archive files %.1f KiB a war\n", wars,
                 static_cast<double>(jsonBytes) / wars / 1024.0);
 
-    // The part of the import that reads the files alone.
-    auto start = Clock::now();
-    for (int n = 0; n < wars; ++n) {
-        if (!war::readWarFile(archive / ("war-" + std::to_string(n) + ".json")).night) {
-            std::fprintf(stderr, "war %d cannot be read\n", n);
-            return 1;
+    // The part of the import that reads the files alone, on one thread: with
+    // the archive's own reader the import uses, and with the full JSON tree
+    // (the reader of a file the own one declines, and the import's reader
+    // before it).
+    const auto readEvery = [&](war::WarFromJson (*read)(std::string_view)) -> double {
+        const auto from = Clock::now();
+        for (int n = 0; n < wars; ++n) {
+            const fs::path path = archive / ("war-" + std::to_string(n) + ".json");
+            const tk::FileContent content = tk::readWholeFile(path, war::kMaxWarFileSize);
+            if (!content.bytes || !read(*content.bytes).night) {
+                std::fprintf(stderr, "war %d cannot be read\n", n);
+                return -1.0;
+            }
         }
+        return secondsSince(from);
+    };
+    const double reading = readEvery(&war::warNightFromJson);
+    const double readingTree = readEvery(&war::warNightFromJsonTree);
+    if (reading < 0 || readingTree < 0) {
+        return 1;
     }
-    const double reading = secondsSince(start);
 
     std::string error;
     auto store = season::SqliteWarStore::open(folder / "wars.db", error);
@@ -130,10 +144,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    start = Clock::now();
+    auto start = Clock::now();
     const season::ImportReport imported = season::importArchive(*store, archive);
     report("JSON import into wars.db", secondsSince(start));
-    std::printf("  of which reading the JSON files %.3f s\n", reading);
+    std::printf("  reading the JSON files on one thread %.3f s (with the full JSON tree %.3f s);"
+                " the import reads them on two\n",
+                reading, readingTree);
     if (imported.imported != wars || !imported.error.empty()) {
         std::fprintf(stderr, "imported %d of %d: %s\n", imported.imported, wars,
                      imported.error.c_str());

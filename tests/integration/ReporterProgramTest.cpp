@@ -143,6 +143,48 @@ TEST(ReporterProgram, BadArgumentsAndSettingsEndWithAMessage) {
         << badFlag.err;
 }
 
+// --import-wars as an admin runs it: the report on standard output and exit
+// code 0, broken files named; a database that cannot be written gives exit
+// code 1 and one line on standard error.
+TEST(ReporterProgram, ImportWarsReportsAndExitsWithoutWatching) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const fs::path base = folder.path().toStdString();
+    const QString ini = QString::fromStdString((base / "skarvell.ini").string());
+    std::ofstream(ini.toStdString(), std::ios::binary) << "[Settings]\r\nFirstRun=0\r\n";
+    fs::create_directories(base / "wars");
+    war::WarNight night;
+    night.serverAddress = "192.0.2.7:7777";
+    night.startedAt = 1797102845000;
+    night.maps.emplace_back().map = "CTF-Face";
+    std::ofstream(base / "wars" / "2026-12-12_2014.json", std::ios::binary)
+        << war::warJsonText(night);
+    std::ofstream(base / "wars" / "cut.json", std::ios::binary) << "{\"format\":";
+
+    const ReporterRun run =
+        runReporter({QStringLiteral("--config"), ini, QStringLiteral("--import-wars")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(": 1 war imported from "), std::string::npos) << run.out;
+    EXPECT_NE(
+        run.out.find("Not in the season: The war file " + (base / "wars" / "cut.json").string()),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, "");
+    std::string error;
+    EXPECT_EQ(season::SqliteWarStore::open(base / "wars.db", error)->warCount(), 1) << error;
+
+    fs::remove(base / "wars.db");
+    fs::remove(base / "wars.db-wal");
+    fs::remove(base / "wars.db-shm");
+    std::ofstream(base / "wars.db", std::ios::binary) << std::string(4096, 'x');
+    const ReporterRun refused =
+        runReporter({QStringLiteral("--config"), ini, QStringLiteral("--import-wars")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.rfind("skarvell-reporter: nothing imported: The war database ", 0), 0U)
+        << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+}
+
 // Runs the reporter on the settings file until it has started, then stops
 // it with SIGTERM; what it logged.
 std::string startAndStop(const QString& config) {

@@ -39,6 +39,7 @@ std::vector<war::WarFromJson> readAll(const std::vector<ToRead>& files) {
         }
     };
     std::vector<std::jthread> helpers;
+    helpers.reserve(kReadThreads);
     for (std::size_t t = 1; t < kReadThreads && t < files.size(); ++t) {
         try {
             helpers.emplace_back(work);

@@ -20,7 +20,9 @@ struct ImportReport {
 // not imported as it is now (by name, size and modification time) and
 // writes their wars into the store in one transaction, each file noted as
 // imported. A file that cannot be read is named and skipped (and tried again
-// by the next import). A missing folder is an empty archive.
+// by the next import). A missing folder is an empty archive. The files are
+// read and parsed on two threads, which end before it returns; the store is
+// used by the calling thread alone.
 [[nodiscard]] ImportReport importArchive(WarStore& store, const std::filesystem::path& folder);
 
 } // namespace season

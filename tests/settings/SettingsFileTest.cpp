@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<sys/stat.h>)
+#if !defined(_WIN32) // modes, FIFOs and inodes of POSIX
 #include <sys/stat.h>
 #define SKARVELL_TEST_POSIX 1
 #endif

@@ -9,6 +9,9 @@
 
 namespace {
 
+// POSIX zone rules in TZ; Windows' C library reads only the zone's names and
+// offset from TZ, not its daylight-saving rules.
+#if !defined(_WIN32)
 TEST(LocalTime, IsoTextCarriesTheZonesOffsetWithDaylightSaving) {
     struct Case {
         const char* zone; // POSIX rules: no zone database needed
@@ -40,6 +43,7 @@ TEST(LocalTime, IsoTextCarriesTheZonesOffsetWithDaylightSaving) {
     }
     ::tzset();
 }
+#endif
 
 // The earliest and the latest moment a war file can name: read as a date
 // far before and far after 1970, never as a number that overflowed.

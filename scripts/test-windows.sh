@@ -2,8 +2,10 @@
 # The core on Windows: cross-builds the core libraries and their unit tests
 # with MinGW-w64 (cmake/mingw-w64-x86_64.cmake, SKARVELL_CORE_ONLY) and runs
 # each test program once under Wine (wine64, no display needed), with the
-# Wine prefix in the build folder. The build is -O0 (Debug): the tests, not
-# the code's speed, are the point, and it halves the compile time.
+# Wine prefix in the build folder. The build is -O0 without debug
+# information: the tests, not the code's speed, are the point, and a failing
+# test says what failed; debug information alone costs a quarter of the
+# stage's compile time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVELL_WINDOWS_BUILD_DIR:-$root/build-windows}"
@@ -11,6 +13,7 @@ start=$SECONDS
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 \
     -DSKARVELL_CORE_ONLY=ON -DSKARVELL_WERROR=ON "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

@@ -67,9 +67,15 @@ LocalTime localTimeOf(std::int64_t epochMs) {
     std::tm tm{};
 #if defined(_WIN32)
     if (::localtime_s(&tm, &seconds) == 0) {
-        // The local calendar read as UTC, minus the moment itself.
+        // The local calendar read as UTC, minus the moment itself; at the end
+        // of the library's range the calendar may not be read back (-1), and
+        // no zone is a day or more away from UTC.
         std::tm copy = tm;
-        return fromTm(tm, static_cast<int>(::_mkgmtime(&copy) - seconds));
+        const std::time_t asUtc = ::_mkgmtime(&copy);
+        constexpr std::time_t kDay = 86400;
+        if (asUtc != -1 && asUtc - seconds > -kDay && asUtc - seconds < kDay) {
+            return fromTm(tm, static_cast<int>(asUtc - seconds));
+        }
     }
 #else
     if (::localtime_r(&seconds, &tm) != nullptr) {

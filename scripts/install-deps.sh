@@ -8,7 +8,9 @@ set -euo pipefail
 # does not start as packaged: it is downloaded, not installed, and mended by
 # scripts/prepare-ircu.sh (at the end). The keyring's test runs a
 # gnome-keyring of its own. The Debian package is checked with lintian and
-# tested in a Debian root that debootstrap makes.
+# tested in a Debian root that debootstrap makes. The core is cross-built
+# for Windows with MinGW-w64 (its posix threads variant) and its unit tests
+# run under Wine's 64-bit loader.
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev zlib1g-dev
@@ -24,6 +26,7 @@ packages=(
     qtkeychain-qt6-dev gnome-keyring python3
     desktop-file-utils
     lintian debootstrap
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors and runs
 # every test; builds the Debian package from that tree and tests it in a clean
-# Debian 12 root; then builds the core and its unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them; then builds
+# Debian 12 root; then cross-builds the core and its unit tests for Windows
+# and runs them under Wine; then builds the core and its unit tests once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs them; then builds
 # the fuzz targets with clang and runs each for a bounded number of inputs.
 # The soak tests (label "soak", minutes of mostly waiting) run beside the
-# package, sanitizer and fuzz stages and are checked at the end.
+# package, Windows, sanitizer and fuzz stages and are checked at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -36,6 +37,9 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     sudo SKARVELL_BUILD_DIR="$root/build-ci" "$root/scripts/test-package.sh"
 fi
+
+echo "== core unit tests on Windows (MinGW-w64, Wine)"
+"$root/scripts/test-windows.sh"
 
 echo "== core and unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 SKARVELL_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" \

@@ -7,6 +7,7 @@
 #include "toolkit/FileRead.h"
 #include "toolkit/GamePath.h"
 #include "toolkit/IniFile.h"
+#include "toolkit/NativePath.h"
 
 #include <filesystem>
 #include <optional>
@@ -70,7 +71,7 @@ std::string GameIniExchange::backupPath() const {
 void GameIniExchange::makeBackup(const std::string* bytes) {
     // The backup is replaced atomically too: an old backup stays whole until
     // the new one is complete.
-    if (bytes == nullptr || tk::writeFileAtomically(backupPath(), *bytes)) {
+    if (bytes == nullptr || tk::writeFileAtomically(tk::pathFromUtf8(backupPath()), *bytes)) {
         m_platform.showMessage("Failed making a backup of unrealtournament.ini!");
     }
 }
@@ -83,7 +84,7 @@ bool GameIniExchange::gameFolderFound() {
         return false;
     }
     std::error_code error;
-    if (!std::filesystem::is_directory(m_utDir, error)) {
+    if (!std::filesystem::is_directory(tk::pathFromUtf8(m_utDir), error)) {
         m_platform.showMessage("The Unreal Tournament folder \"" + m_utDir + "\" was not found" +
                                std::string(kChooseFolder));
         return false;
@@ -92,7 +93,7 @@ bool GameIniExchange::gameFolderFound() {
 }
 
 std::optional<tk::FileContent> GameIniExchange::readGameIni(const std::string& path) {
-    tk::FileContent content = tk::readWholeFile(path, tk::IniFile::kMaxFileSize);
+    tk::FileContent content = tk::readWholeFile(tk::pathFromUtf8(path), tk::IniFile::kMaxFileSize);
     if (!content.bytes && !content.missing()) {
         m_platform.showMessage(cannotRead(path, content.error));
         return std::nullopt;
@@ -122,7 +123,8 @@ void GameIniExchange::actExportINIExecute() {
     const ExportCount count =
         addMissingFavourites(ini, m_records.favourites, m_records.favouriteEnd);
     if (!content->bytes || ini.bytes() != old) {
-        if (const std::error_code error = tk::writeFileAtomically(path, ini.bytes())) {
+        if (const std::error_code error =
+                tk::writeFileAtomically(tk::pathFromUtf8(path), ini.bytes())) {
             m_platform.showMessage(cannotWrite(path, error));
             return;
         }

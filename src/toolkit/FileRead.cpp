@@ -1,5 +1,7 @@
 #include "toolkit/FileRead.h"
 
+#include "toolkit/NativeFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -47,7 +49,7 @@ FileContent readWholeFile(const fs::path& path, std::uintmax_t maxSize) {
             return failure(std::errc::file_too_large);
         }
         errno = 0;
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
+        const std::unique_ptr<std::FILE, FileCloser> file(native::openForReading(path));
         if (!file) {
             return lastFailure(std::errc::permission_denied);
         }

@@ -1,6 +1,7 @@
 #include "toolkit/GamePath.h"
 
 #include "toolkit/Ascii.h"
+#include "toolkit/NativePath.h"
 
 #include <filesystem>
 #include <optional>
@@ -97,7 +98,7 @@ bool fileExists(std::string_view path) {
         return false;
     }
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(std::string(path)), ec);
+    const fs::file_status status = fs::status(pathFromUtf8(path), ec);
     return !ec && fs::is_regular_file(status);
 }
 

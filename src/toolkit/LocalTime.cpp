@@ -26,6 +26,34 @@ LocalTime fromTm(const std::tm& tm, int offsetSeconds) {
     return t;
 }
 
+// The UTC calendar of a moment, by arithmetic alone: for moments the C
+// library will not convert (Windows' stops before 1970 and after 3000).
+LocalTime utcOf(std::int64_t seconds) {
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // Days since 0000-03-01 in eras of 400 years (proleptic Gregorian).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153; // from March
+    LocalTime t;
+    t.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    t.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    t.year = static_cast<int>(yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0));
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+    t.offsetSeconds = 0;
+    return t;
+}
+
 std::string twoDigits(int v) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", v);
@@ -39,18 +67,22 @@ LocalTime localTimeOf(std::int64_t epochMs) {
     std::tm tm{};
 #if defined(_WIN32)
     if (::localtime_s(&tm, &seconds) == 0) {
-        // The local calendar read as UTC, minus the moment itself.
+        // The local calendar read as UTC, minus the moment itself; at the end
+        // of the library's range the calendar may not be read back (-1), and
+        // no zone is a day or more away from UTC.
         std::tm copy = tm;
-        return fromTm(tm, static_cast<int>(::_mkgmtime(&copy) - seconds));
+        const std::time_t asUtc = ::_mkgmtime(&copy);
+        constexpr std::time_t kDay = 86400;
+        if (asUtc != -1 && asUtc - seconds > -kDay && asUtc - seconds < kDay) {
+            return fromTm(tm, static_cast<int>(asUtc - seconds));
+        }
     }
-    ::gmtime_s(&tm, &seconds);
 #else
     if (::localtime_r(&seconds, &tm) != nullptr) {
         return fromTm(tm, static_cast<int>(tm.tm_gmtoff));
     }
-    ::gmtime_r(&seconds, &tm);
 #endif
-    return fromTm(tm, 0);
+    return utcOf(epochSeconds(epochMs));
 }
 
 std::string isoText(const LocalTime& t) {

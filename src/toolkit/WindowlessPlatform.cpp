@@ -1,5 +1,7 @@
 #include "toolkit/WindowlessPlatform.h"
 
+#include "toolkit/NativePath.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -43,7 +45,7 @@ std::optional<std::string> WindowlessPlatform::inputQuery(std::string_view, std:
 
 bool WindowlessPlatform::fileExists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    return !path.empty() && std::filesystem::is_regular_file(pathFromUtf8(path), ec);
 }
 
 std::optional<std::string> WindowlessPlatform::readRegistryString(const std::string&,

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#if __has_include(<sys/stat.h>)
+#if !defined(_WIN32) // modes, FIFOs and inodes of POSIX
 #include <sys/stat.h>
 #define SKARVELL_TEST_POSIX 1
 #endif

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<sys/stat.h>)
+#if !defined(_WIN32) // modes, FIFOs and inodes of POSIX
 #include <sys/stat.h>
 #define SKARVELL_TEST_POSIX 1
 #endif
@@ -29,7 +29,8 @@ TEST_P(ExportLineEnds, FillsTheEmptyEntriesInPlaceAndKeepsEveryOtherByte) {
     addFavourites({{"Fast Server, renamed", "203.0.113.155", "7777"},
                    {"My server", "192.0.2.10", "7777"},
                    {"Second", "192.0.2.20", "7000"}});
-    ASSERT_EQ(exchange.gameIniPath(), iniPath.string()) << "System/ found without regard to case";
+    ASSERT_EQ(exchange.gameIniPath(), iniName) << "System/ found without regard to case";
+    ASSERT_TRUE(fs::equivalent(exchange.gameIniPath(), iniPath));
 
     actExportINI.execute();
 
@@ -292,10 +293,9 @@ TEST_F(GameIniExchangeTest, ReadOnlyGameIniStaysAsItWasAndTheMessageSaysWhy) {
 
     exchange.actExportINIExecute();
 
-    EXPECT_EQ(platform.messages,
-              std::vector<std::string>{"Cannot write file \"" + iniPath.string() +
-                                       "\": Permission denied\n"
-                                       "The file was left as it was."});
+    EXPECT_EQ(platform.messages, std::vector<std::string>{"Cannot write file \"" + iniName +
+                                                          "\": Permission denied\n"
+                                                          "The file was left as it was."});
     struct stat after {};
     ASSERT_EQ(::stat(iniPath.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -310,7 +310,7 @@ TEST_F(GameIniExchangeTest, ReadOnlyGameIniStaysAsItWasAndTheMessageSaysWhy) {
 TEST_F(GameIniExchangeTest, UnreadableGameIniIsNeitherReplacedNorBackedUp) {
     fs::create_directory(iniPath);
     addFavourites({{"Mine", "192.0.2.10", "7777"}});
-    const std::string message = "Cannot read file \"" + iniPath.string() + "\": Is a directory";
+    const std::string message = "Cannot read file \"" + iniName + "\": Is a directory";
 
     exchange.actExportINIExecute();
     EXPECT_EQ(platform.messages, std::vector<std::string>{message});

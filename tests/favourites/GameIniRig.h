@@ -104,6 +104,14 @@ protected:
     fake::TempFolder m_dir;
     fs::path iniPath = m_dir.file("System/UnrealTournament.ini");
     fs::path backupPath = m_dir.file("System/unrealtournament.bak");
+    // The game file's name in the program's texts: found as System/ off
+    // Windows, where the program looks for it without regard to case; on
+    // Windows the file system does that and the name is the one asked for.
+#ifdef _WIN32
+    std::string iniName = m_dir.path() + "\\system\\unrealtournament.ini";
+#else
+    std::string iniName = iniPath.string();
+#endif
     fake::FakePlatform platform;
     // The records are large; keep them off the stack.
     std::unique_ptr<query::ServerRecords> records = std::make_unique<query::ServerRecords>();

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsFields.h"
 #include "toolkit/Ascii.h"
+#include "toolkit/AtomicFile.h"
 
 #include "support/ReadmeIni.h"
 #include "support/TempFolder.h"
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<sys/stat.h>)
+#if !defined(_WIN32) // modes, FIFOs and inodes of POSIX
 #include <sys/stat.h>
 #define SKARVELL_TEST_POSIX 1
 #endif
@@ -621,7 +622,8 @@ TEST_F(SettingsDocument, AFileThatCouldNotBeReadIsNeverReplaced) {
 #endif
 }
 
-#ifdef SKARVELL_TEST_POSIX
+// A file without its owner's write bit: chmod 444 on POSIX systems, the
+// read-only attribute on Windows.
 TEST_F(SettingsDocument, AReadOnlyFileIsReportedAndKeptWhole) {
     const std::string before = "[Settings]\r\nQueryInterval=7\r\n[Favorites]\r\nFavCount=1\r\n";
     writeFile(m_path, before);
@@ -631,10 +633,15 @@ TEST_F(SettingsDocument, AReadOnlyFileIsReportedAndKeptWhole) {
     cfg::writeSettings(file.document(), SettingsBlock{});
     EXPECT_FALSE(file.save());
     EXPECT_EQ(readFile(m_path), before);
-    EXPECT_EQ(fs::status(m_path).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-}
+    EXPECT_FALSE(fs::exists(tk::tempPathFor(m_path)));
+    const fs::perms kept = fs::status(m_path).permissions() & fs::perms::all;
+#ifdef _WIN32
+    EXPECT_EQ(kept & fs::perms::owner_write, fs::perms::none) << "still read-only";
+#else
+    EXPECT_EQ(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 #endif
+    fs::permissions(m_path, fs::perms::owner_write, fs::perm_options::add); // to clean up
+}
 
 TEST(SettingsFields, EachKeyOnceWithItsKindAndCapacity) {
     struct Case {

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#if __has_include(<sys/stat.h>)
+#if !defined(_WIN32) // modes, FIFOs and inodes of POSIX
 #include <sys/stat.h>
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include(<sys/stat.h>)
+#if !defined(_WIN32) // modes, FIFOs and inodes of POSIX
 #include <sys/stat.h>
 #define SKARVELL_TEST_POSIX 1
 #endif

@@ -84,6 +84,41 @@ TEST(GamePathTest, AnUnreadableOrMissingFolderMatchesNothing) {
 }
 #endif
 
+#ifdef _WIN32
+// The game folder as Windows users give it: a drive letter, backslashes or
+// slashes, a trailing separator or none, a folder at the drive's root.
+TEST(GamePathTest, WindowsFoldersWithDriveLetters) {
+    struct Case {
+        const char* folder;
+        const char* relative;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"C:\\UnrealTournament", "\\system\\unrealtournament.ini",
+         "C:\\UnrealTournament\\system\\unrealtournament.ini"},
+        {"C:\\UnrealTournament\\", "\\System\\UnrealTournament.ini",
+         "C:\\UnrealTournament\\System\\UnrealTournament.ini"},
+        {"D:\\Games\\Unreal Tournament", "maps/DM-Deck16][.unr",
+         "D:\\Games\\Unreal Tournament\\maps\\DM-Deck16][.unr"},
+        {"E:\\", "\\system\\x.ini", "E:\\system\\x.ini"},
+        {"C:/UT", "\\system\\x.ini", "C:/UT\\system\\x.ini"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tk::gamePath(c.folder, c.relative), c.path) << c.folder;
+    }
+}
+
+// Windows finds a file whatever the case of its name: the game's "System"
+// folder is found as the program names it, "system".
+TEST(GamePathTest, WindowsFindsTheGamesFilesWithoutRegardToCase) {
+    TempFolder game;
+    game.addFile("System/UnrealTournament.ini");
+    EXPECT_TRUE(tk::gameFileExists(game.path(), "\\system\\unrealtournament.ini"));
+    EXPECT_TRUE(tk::fileExists(game.path() + "\\SYSTEM\\unrealtournament.INI"));
+    EXPECT_TRUE(tk::fileExists(game.path() + "/System/UnrealTournament.ini"));
+}
+#endif
+
 TEST(GamePathTest, FileExistsOnlyForRegularFiles) {
     TempFolder game;
     game.addFile("System/UnrealTournament.ini");

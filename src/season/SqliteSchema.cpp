@@ -70,7 +70,17 @@ CREATE TABLE imports (
 CREATE INDEX wars_by_start ON wars(started_ms);
 )";
 
-constexpr std::string_view kSteps[] = {kStep1, kStep2};
+// A reporter of a league keeps here the wars the league database has not
+// got yet: each with the number of its latest write, so that a war written
+// again while it was being sent stays queued.
+constexpr std::string_view kStep3 = R"(
+CREATE TABLE league_queue (
+    war_id  TEXT PRIMARY KEY REFERENCES wars(id) ON DELETE CASCADE,
+    written INTEGER NOT NULL
+);
+)";
+
+constexpr std::string_view kSteps[] = {kStep1, kStep2, kStep3};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 } // namespace

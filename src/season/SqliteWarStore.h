@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace season {
 
@@ -37,6 +38,20 @@ public:
                                                    std::string* error = nullptr) override;
     [[nodiscard]] std::int64_t warCount() override;
 
+    // The queue of a league's reporter: while on, every war written is also
+    // noted as waiting for the league database, in the same transaction.
+    void setQueueing(bool on) { m_queueing = on; }
+    struct Queued {
+        std::string id;
+        std::int64_t written = 0; // the number of the war's latest write
+    };
+    // The waiting wars, the earliest start first; at most `limit`.
+    [[nodiscard]] std::vector<Queued> queued(std::size_t limit, std::string* error = nullptr);
+    [[nodiscard]] std::int64_t queuedCount();
+    // The war has reached the league: off the queue, unless it was written
+    // again since (then its newer version waits).
+    [[nodiscard]] std::optional<std::string> unqueue(const Queued& war);
+
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
     // The store's own connection, for a look at its settings.
     [[nodiscard]] sql::Database& connection() { return m_db; }
@@ -50,6 +65,7 @@ private:
 
     sql::Database m_db;
     std::filesystem::path m_file;
+    bool m_queueing = false;
 };
 
 } // namespace season

@@ -18,8 +18,12 @@ namespace season {
     X(PQstatus)                                                                                    \
     X(PQerrorMessage)                                                                              \
     X(PQfinish)                                                                                    \
-    X(PQexec)                                                                                      \
-    X(PQexecParams)                                                                                \
+    X(PQsendQuery)                                                                                 \
+    X(PQsendQueryParams)                                                                           \
+    X(PQisBusy)                                                                                    \
+    X(PQconsumeInput)                                                                              \
+    X(PQgetResult)                                                                                 \
+    X(PQsocket)                                                                                    \
     X(PQresultStatus)                                                                              \
     X(PQresultErrorMessage)                                                                        \
     X(PQclear)                                                                                     \

@@ -5,7 +5,17 @@
 #include "toolkit/Ascii.h"
 #include "toolkit/Utf8.h"
 
+#ifdef SKARVELL_HAVE_LIBPQ
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
+#endif
+
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <unordered_map>
 #include <utility>
 
@@ -109,6 +119,26 @@ std::string winnerText(war::MapWinner winner) {
     return "draw";
 }
 
+// libpq's message on one line: its lines, tabs and runs of blanks as one
+// blank each.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (blank) {
+            if (!out.empty() && out.back() != ' ') {
+                out += ' ';
+            }
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
+}
+
 // "($1, $2, ...), ($n, ...)": rows of placeholders from `first`.
 std::string placeholders(std::size_t rows, std::size_t columns, std::size_t first = 1) {
     std::string out;
@@ -145,8 +175,7 @@ public:
         return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     }
     [[nodiscard]] std::string error() const {
-        return m_result != nullptr ? std::string(tk::trimmed(m_pq.PQresultErrorMessage(m_result)))
-                                   : std::string();
+        return m_result != nullptr ? oneLine(m_pq.PQresultErrorMessage(m_result)) : std::string();
     }
     [[nodiscard]] int rows() const { return m_result != nullptr ? m_pq.PQntuples(m_result) : 0; }
     [[nodiscard]] bool isNull(int row, int column) const {
@@ -183,21 +212,31 @@ private:
     PGresult* m_result;
 };
 
-// One connection to the server, closed with the object.
+// One connection to the server, closed with the object. Every statement is
+// sent and then waited for at most kAnswerWaitMs: a server (or a way to it)
+// that takes a statement and never answers does not hold the program up
+// for longer; the connection is given up then.
 class PgConnection {
 public:
+    static constexpr int kAnswerWaitMs = PgWarStore::kStatementTimeoutMs + 2000;
+
     PgConnection(const LibPq& pq, PGconn* conn) : m_pq(pq), m_conn(conn) {}
     ~PgConnection() { m_pq.PQfinish(m_conn); }
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    [[nodiscard]] bool ok() const { return m_pq.PQstatus(m_conn) == CONNECTION_OK; }
+    [[nodiscard]] bool ok() const {
+        return m_silence.empty() && m_pq.PQstatus(m_conn) == CONNECTION_OK;
+    }
     [[nodiscard]] std::string error() const {
-        return std::string(tk::trimmed(m_pq.PQerrorMessage(m_conn)));
+        return m_silence.empty() ? oneLine(m_pq.PQerrorMessage(m_conn)) : m_silence;
     }
     // Statements without parameters (one or several).
     [[nodiscard]] std::unique_ptr<PgResult> exec(const std::string& sql) {
-        return std::make_unique<PgResult>(m_pq, m_pq.PQexec(m_conn, sql.c_str()));
+        if (!m_silence.empty() || m_pq.PQsendQuery(m_conn, sql.c_str()) == 0) {
+            return std::make_unique<PgResult>(m_pq, nullptr);
+        }
+        return answer();
     }
     [[nodiscard]] std::unique_ptr<PgResult> exec(const std::string& sql,
                                                  const std::vector<Param>& params) {
@@ -209,9 +248,12 @@ public:
             lengths.push_back(p.value ? static_cast<int>(p.value->size()) : 0);
             formats.push_back(p.binary ? 1 : 0);
         }
-        return std::make_unique<PgResult>(
-            m_pq, m_pq.PQexecParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                                    values.data(), lengths.data(), formats.data(), 0));
+        if (!m_silence.empty() ||
+            m_pq.PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                                   values.data(), lengths.data(), formats.data(), 0) == 0) {
+            return std::make_unique<PgResult>(m_pq, nullptr);
+        }
+        return answer();
     }
     // The message of a failed result, or the connection's when it has none.
     [[nodiscard]] std::string why(const PgResult& result) const {
@@ -220,8 +262,72 @@ public:
     }
 
 private:
+    // The results of what was sent: the first that failed, else the last.
+    [[nodiscard]] std::unique_ptr<PgResult> answer() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+        PGresult* kept = nullptr;
+        bool keptFailed = false;
+        while (true) {
+            while (m_pq.PQisBusy(m_conn) != 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count();
+                if (left <= 0 || !readable(static_cast<int>(left))) {
+                    m_silence = "no answer within " + std::to_string(kAnswerWaitMs / 1000) + " s";
+                    if (kept != nullptr) {
+                        m_pq.PQclear(kept);
+                    }
+                    return std::make_unique<PgResult>(m_pq, nullptr);
+                }
+                if (m_pq.PQconsumeInput(m_conn) == 0) {
+                    break; // the connection broke: its error comes as a result
+                }
+            }
+            PGresult* result = m_pq.PQgetResult(m_conn);
+            if (result == nullptr) {
+                break;
+            }
+            const ExecStatusType status = m_pq.PQresultStatus(result);
+            const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+            if (keptFailed) {
+                m_pq.PQclear(result);
+                continue;
+            }
+            if (kept != nullptr) {
+                m_pq.PQclear(kept);
+            }
+            kept = result;
+            keptFailed = failed;
+            if (m_pq.PQstatus(m_conn) != CONNECTION_OK && failed) {
+                break;
+            }
+        }
+        return std::make_unique<PgResult>(m_pq, kept);
+    }
+
+    // Waits until the connection has something to read, at most `ms`.
+    [[nodiscard]] bool readable(int ms) const {
+        const int socket = m_pq.PQsocket(m_conn);
+        if (socket < 0) {
+            return true; // no socket: PQconsumeInput says what became of it
+        }
+#ifdef _WIN32
+        WSAPOLLFD wait{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+        return ::WSAPoll(&wait, 1, ms) != 0;
+#else
+        pollfd wait{socket, POLLIN, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&wait, 1, ms);
+        } while (ready < 0 && errno == EINTR);
+        return ready != 0;
+#endif
+    }
+
     const LibPq& m_pq;
     PGconn* m_conn;
+    std::string m_silence; // why the connection was given up
 };
 
 PgWarStore::PgWarStore(LeagueConnection connection) : m_connection(std::move(connection)) {}
@@ -268,8 +374,11 @@ std::optional<std::string> PgWarStore::connect() {
     if (!db->ok()) {
         return failure("cannot be reached", db->error());
     }
+    // The server's notices (a table that exists already, a shutdown) are
+    // no news: libpq would print them on stderr.
     const std::string timeouts = "SET statement_timeout = " + std::to_string(kStatementTimeoutMs) +
-                                 "; SET lock_timeout = " + std::to_string(kStatementTimeoutMs);
+                                 "; SET lock_timeout = " + std::to_string(kStatementTimeoutMs) +
+                                 "; SET client_min_messages = error";
     if (auto set = db->exec(timeouts); !set->ok()) {
         return failure("cannot be set up", db->why(*set));
     }

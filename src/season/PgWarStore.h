@@ -21,10 +21,14 @@ class PgConnection;
 // its maps and players are replaced.
 //
 // The connection is made at the first call (and again after it broke),
-// with connect_timeout; every statement has a statement_timeout of
-// kStatementTimeoutMs, and the server must acknowledge sent data within
-// tcp_user_timeout: a call blocks for at most about the connect timeout
-// per address plus a few statement timeouts.
+// within connect_timeout. Every statement has a statement_timeout and a
+// lock_timeout of kStatementTimeoutMs on the server, and the program waits
+// for its answer at most two seconds longer before it gives the connection
+// up (a server, or a way to it, that takes a statement and says nothing);
+// sent data the server does not acknowledge breaks the connection after
+// tcp_user_timeout. A call therefore blocks for at most the connect timeout
+// (per address of the host) or about seven seconds for a statement without
+// an answer.
 class PgWarStore final : public WarStore {
 public:
     static constexpr int kStatementTimeoutMs = 5000;

@@ -193,6 +193,7 @@ std::optional<LeagueConnection> leagueConnectionOf(std::string_view database,
     };
     withDefault("connect_timeout", std::to_string(kConnectTimeoutS));
     withDefault("application_name", "skarvell");
+    withDefault("gssencmode", "disable");
     // Texts go both ways as UTF-8, as the local database keeps them.
     connection.options.erase(
         std::remove_if(connection.options.begin(), connection.options.end(),

@@ -19,7 +19,9 @@ inline constexpr std::string_view kMaskedPassword = "****";
 struct LeagueConnection {
     // libpq's keywords and values, the password among them when there is
     // one, with this program's defaults for those the string leaves out:
-    // connect_timeout (kConnectTimeoutS), application_name, client_encoding.
+    // connect_timeout (kConnectTimeoutS), application_name, client_encoding
+    // (always UTF8), gssencmode=disable (no Kerberos set-up at each connect:
+    // a league that uses it says gssencmode=prefer).
     std::vector<std::pair<std::string, std::string>> options;
     std::string password;
 

@@ -217,6 +217,13 @@ TEST(LeagueProgram, TwoReportersFillOneLeagueAndTheOneCutOffCatchesUp) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return r->logHas("Map finished: "); }, 20000))
             << r->readLog();
     }
+    // libpq is loaded for the league.
+    {
+        std::ifstream maps("/proc/" + std::to_string(north.process.processId()) + "/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                                 std::istreambuf_iterator<char>());
+        EXPECT_NE(mapped.find("libpq.so"), std::string::npos);
+    }
 
     // South is cut off: its next map waits in its wars.db; North goes on.
     way.cut();

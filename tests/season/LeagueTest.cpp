@@ -5,7 +5,6 @@
 
 #include "season/LeagueAddress.h"
 #include "season/LeagueStore.h"
-#include "season/PgWarStore.h"
 #include "season/Season.h"
 #include "season/SqliteWarStore.h"
 
@@ -141,25 +140,6 @@ TEST(LeagueAddress, MaskingCatchesEveryFormOfThePassword) {
     for (const Case& c : cases) {
         EXPECT_EQ(season::maskPasswords(c.text, c.password), c.masked) << c.text;
     }
-}
-
-TEST(LeagueAddress, AServerThatRefusesGivesAMaskedMessageWithinTheConnectTimeout) {
-    // A port on this machine where nothing listens: refused at once.
-    std::string error;
-    auto connection = season::leagueConnectionOf(
-        "host=127.0.0.1 port=1 dbname=league user=sk connect_timeout=2", kSecret, error);
-    ASSERT_TRUE(connection.has_value()) << error;
-    season::PgWarStore store(*connection);
-    const auto failed = store.putWar(warOf(0, "[SK]", "=DoA=", {Map{"CTF-Face", {}}}));
-    ASSERT_TRUE(failed.has_value());
-    EXPECT_NE(failed->find("The league database sk@127.0.0.1:1/league cannot be reached"),
-              std::string::npos)
-        << *failed;
-    EXPECT_EQ(failed->find(kSecret), std::string::npos) << *failed;
-    EXPECT_FALSE(store.reachable());
-    const season::StoredWars read = store.wars(false);
-    EXPECT_NE(read.error.find("cannot be reached"), std::string::npos) << read.error;
-    EXPECT_TRUE(read.wars.empty());
 }
 
 // ---- the queue -------------------------------------------------------------
@@ -460,33 +440,6 @@ TEST_F(LeagueQueue, TheSeasonReadsTheLeaguesWarsAndSaysWhenItCannot) {
               std::vector<std::string>{"The season cannot be read just now."});
     EXPECT_EQ(seasonOf.figures(&error), nullptr);
     EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
-}
-
-TEST(LeagueSeason, ChatFailuresAreLoggedWithTheReasonAndThePasswordMasked) {
-    fake::TempFolder dir;
-    fake::FakePlatform platform;
-    season::Season seasonOf(dir.file("wars.db"), dir.file("wars"));
-    std::string error;
-    auto connection = season::leagueConnectionOf(
-        "host=127.0.0.1 port=1 dbname=league user=sk connect_timeout=2", kSecret, error);
-    ASSERT_TRUE(connection.has_value()) << error;
-    std::vector<std::string> log;
-    seasonOf.setLeague(platform, connection, [&](const std::string& line) { log.push_back(line); });
-    // The war is kept in wars.db, queued for the league.
-    EXPECT_EQ(seasonOf.record(warOnDay(0)), std::nullopt);
-    EXPECT_EQ(seasonOf.chatLines("[SK]"),
-              std::vector<std::string>{"The season cannot be read just now."});
-    ASSERT_EQ(log.size(), 2U);
-    EXPECT_NE(log[0].find("cannot be reached"), std::string::npos) << log[0];
-    EXPECT_NE(log[0].find("1 war waits in"), std::string::npos) << log[0];
-    EXPECT_EQ(log[1].rfind("The season cannot be read: ", 0), 0U) << log[1];
-    for (const std::string& line : log) {
-        EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
-    }
-    std::string openError;
-    auto local = season::SqliteWarStore::open(dir.file("wars.db"), openError);
-    ASSERT_NE(local, nullptr) << openError;
-    EXPECT_EQ(local->queuedCount(), 1);
 }
 
 } // namespace

@@ -17,7 +17,6 @@ LeagueStore::LeagueStore(tk::Platform& platform, std::unique_ptr<SqliteWarStore>
                          std::unique_ptr<WarStore> league, Log log)
     : m_local(std::move(local)), m_league(std::move(league)), m_log(std::move(log)),
       m_timer(platform, kSoonMs) {
-    m_local->setQueueing(true);
     m_timer.onTimer = [this] {
         m_timer.setEnabled(false);
         m_refused.clear();

@@ -18,9 +18,9 @@ namespace season {
 
 // The store of a reporter in a league: every war goes into the local
 // wars.db first, in the same transaction noted as waiting for the league
-// (see SqliteWarStore::setQueueing), and from there into the league's
-// database, oldest first. A war leaves the queue only once the league has
-// committed it; the league's upsert by war id makes a war sent twice (its
+// (see SqliteWarStore::queued: wars written before the league was set up
+// wait as well), and from there into the league's database, oldest first. A war leaves the queue
+// only once the league has committed it; the league's upsert by war id makes a war sent twice (its
 // answer lost on the way) one war all the same.
 //
 // Waiting wars are sent at the start, after each war written, and on a

@@ -26,8 +26,8 @@ std::string winnerText(war::MapWinner winner) {
 // The prepared statements of one transaction's writes.
 class WarWriter {
 public:
-    WarWriter(sql::Database& db, bool queueing)
-        : m_db(db), m_queueing(queueing), m_queue(db, R"(INSERT INTO league_queue (war_id, written)
+    explicit WarWriter(sql::Database& db)
+        : m_db(db), m_queue(db, R"(INSERT INTO league_queue (war_id, written)
                          VALUES (?1, (SELECT coalesce(max(written), 0) + 1 FROM league_queue))
                          ON CONFLICT (war_id) DO UPDATE SET written = excluded.written)"),
           m_clear(db, "DELETE FROM maps WHERE war_id = ?1"),
@@ -131,11 +131,11 @@ public:
                 }
             }
         }
-        if (m_queueing) {
-            m_queue.bind(1, id);
-            if (!m_queue.ok() || !m_queue.run()) {
-                return m_db.error();
-            }
+        // Not sent to a league yet (whether there is one or not: a
+        // reporter that joins a league brings its season along).
+        m_queue.bind(1, id);
+        if (!m_queue.ok() || !m_queue.run()) {
+            return m_db.error();
         }
         return std::nullopt;
     }
@@ -159,7 +159,6 @@ private:
     }
 
     sql::Database& m_db;
-    bool m_queueing;
     sql::Statement m_queue;
     sql::Statement m_clear;
     sql::Statement m_war;
@@ -234,13 +233,13 @@ template <typename Write> std::optional<std::string> SqliteWarStore::inTransacti
 }
 
 std::optional<std::string> SqliteWarStore::putWar(const war::WarNight& night) {
-    return inTransaction([&] { return WarWriter(m_db, m_queueing).put(night); });
+    return inTransaction([&] { return WarWriter(m_db).put(night); });
 }
 
 std::optional<std::string>
 SqliteWarStore::putImported(const std::vector<std::pair<war::WarNight, FileStamp>>& wars) {
     return inTransaction([&]() -> std::optional<std::string> {
-        WarWriter writer(m_db, m_queueing);
+        WarWriter writer(m_db);
         for (const auto& [night, file] : wars) {
             if (auto failed = writer.put(night)) {
                 return failed;

@@ -38,9 +38,10 @@ public:
                                                    std::string* error = nullptr) override;
     [[nodiscard]] std::int64_t warCount() override;
 
-    // The queue of a league's reporter: while on, every war written is also
-    // noted as waiting for the league database, in the same transaction.
-    void setQueueing(bool on) { m_queueing = on; }
+    // The wars a league's database has not got: every war written is noted
+    // as waiting, in the same transaction (with a league or without one, so
+    // that a reporter that joins a league brings its season along, the wars
+    // of the command line's import among them); LeagueStore sends them.
     struct Queued {
         std::string id;
         std::int64_t written = 0; // the number of the war's latest write
@@ -65,7 +66,6 @@ private:
 
     sql::Database m_db;
     std::filesystem::path m_file;
-    bool m_queueing = false;
 };
 
 } // namespace season

@@ -379,6 +379,26 @@ TEST_F(LeagueQueue, TheQueueOutlivesTheProgramAndGoesAtTheNextStart) {
     EXPECT_EQ(logged("2 wars sent to the league database"), 1U);
 }
 
+TEST_F(LeagueQueue, WarsWrittenBeforeThereWasALeagueGoWhenOneIsSetUp) {
+    {
+        // The season without a league, the command line's import among it.
+        std::string error;
+        auto local = season::SqliteWarStore::open(m_dir.file("wars.db"), error);
+        ASSERT_NE(local, nullptr) << error;
+        ASSERT_EQ(local->putWar(warOnDay(2)), std::nullopt);
+        ASSERT_EQ(
+            local->putImported({{warOnDay(0), {"a.json", 1, 1}}, {warOnDay(1), {"b.json", 1, 1}}}),
+            std::nullopt);
+    }
+    auto store = openStore();
+    EXPECT_EQ(store->waiting(), 3);
+    m_platform.clock.advance(season::LeagueStore::kSoonMs);
+    const std::vector<std::string> expected = {
+        season::warIdOf(warOnDay(0)), season::warIdOf(warOnDay(1)), season::warIdOf(warOnDay(2))};
+    EXPECT_EQ(m_league.sent, expected);
+    EXPECT_EQ(store->waiting(), 0);
+}
+
 TEST_F(LeagueQueue, ARefusedWarWaitsWithoutHoldingUpTheOthers) {
     auto store = openStore();
     m_league.refuse.insert(season::warIdOf(warOnDay(0)));

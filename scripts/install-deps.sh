@@ -17,6 +17,7 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-droid-fallback
     libssl-dev
     libsqlite3-dev
+    libpq-dev postgresql
     libgtest-dev libgmock-dev
     libbenchmark-dev
     clang libclang-rt-14-dev

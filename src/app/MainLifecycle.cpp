@@ -73,6 +73,17 @@ void TQueryMain::FormCreate() {
     for (const std::string& problem : m_secrets.load(settings, m_settingsFile.document())) {
         m_platform.showMessage(problem);
     }
+    // A league's database in place of wars.db alone (its password came from
+    // the keyring just now).
+    std::string leagueProblem;
+    if (auto league = season::leagueConnectionOf(settings.Database.view(),
+                                                 settings.DatabasePassword.view(), leagueProblem)) {
+        night.season.setLeague(m_platform, std::move(league), [this](const std::string& line) {
+            night.log.notify(night::Source::War, line);
+        });
+    } else if (!leagueProblem.empty()) {
+        m_platform.showMessage(leagueProblem);
+    }
     serversFilter.setCriteria(filterFromSettings(settings, FilterTable::Servers));
     favouritesFilter.setCriteria(filterFromSettings(settings, FilterTable::Favourites));
     ApplySettings();

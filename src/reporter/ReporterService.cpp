@@ -62,6 +62,15 @@ std::string ReporterService::start() {
     log("Settings " + std::filesystem::absolute(m_options.config, ec).string() +
         "; the war archive is in " +
         std::filesystem::absolute(night.warExport.archive().folder(), ec).string());
+    if (m_league) {
+        night.season.setLeague(m_platform, m_league,
+                               [this](const std::string& line) { log(line); });
+        log("The season goes to the league database " + m_league->describe() +
+            " (wars.db keeps what it has not got yet)");
+        if (auto failed = night.season.open()) {
+            log("The war database cannot be opened: " + *failed);
+        }
+    }
     night.applySettings(cfg::localUdpPorts(night.settings.Ports)[1]);
     night.watch(m_host, m_port);
     if (!m_once) {
@@ -109,6 +118,12 @@ std::string ReporterService::checkSettings() {
     if (std::string why; !webhook.empty() && !discord::parseWebhookAddress(webhook, &why)) {
         // The address itself is a secret: only the reason.
         return "DiscordWebhook in [Reporter] is not a Discord webhook address: " + why;
+    }
+    std::string leagueProblem;
+    m_league =
+        season::leagueConnectionOf(s.Database.view(), s.DatabasePassword.view(), leagueProblem);
+    if (!leagueProblem.empty()) {
+        return leagueProblem;
     }
     const std::string watchText = m_options.watch.empty() ? s.Watch.str() : m_options.watch;
     const std::string where = m_options.watch.empty() ? "Watch= in [Reporter]" : "--watch";

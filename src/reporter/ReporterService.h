@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,7 @@ private:
     int m_quitPolls = 0;
     std::string m_host;
     std::uint16_t m_port = 0;
+    std::optional<season::LeagueConnection> m_league; // [Archive] Database=
     tk::Timer m_rewatch;
     tk::Timer m_quitWait;
     std::function<void()> m_done;

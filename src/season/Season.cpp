@@ -1,5 +1,7 @@
 #include "season/Season.h"
 
+#include "season/LeagueStore.h"
+#include "season/PgWarStore.h"
 #include "season/SeasonPage.h"
 #include "season/SeasonText.h"
 #include "season/SqliteWarStore.h"
@@ -14,6 +16,17 @@ Season::Season(std::filesystem::path databaseFile, std::filesystem::path archive
 
 Season::Season(std::unique_ptr<WarStore> store, std::filesystem::path archiveFolder)
     : m_archiveFolder(std::move(archiveFolder)), m_store(std::move(store)) {}
+
+void Season::setLeague(tk::Platform& platform, std::optional<LeagueConnection> connection,
+                       Log log) {
+    m_platform = &platform;
+    m_league = std::move(connection);
+    m_log = std::move(log);
+    if (!m_databaseFile.empty()) {
+        m_store.reset();
+    }
+    m_figures.reset();
+}
 
 void Season::setAliases(Aliases aliases) {
     m_aliases = std::move(aliases);
@@ -32,9 +45,15 @@ std::optional<std::string> Season::open() {
         std::filesystem::create_directories(m_databaseFile.parent_path(), ec);
     }
     std::string error;
-    m_store = SqliteWarStore::open(m_databaseFile, error);
-    if (!m_store) {
+    std::unique_ptr<SqliteWarStore> local = SqliteWarStore::open(m_databaseFile, error);
+    if (!local) {
         return error;
+    }
+    if (m_league && m_platform != nullptr) {
+        m_store = std::make_unique<LeagueStore>(*m_platform, std::move(local),
+                                                std::make_unique<PgWarStore>(*m_league), m_log);
+    } else {
+        m_store = std::move(local);
     }
     m_figures.reset();
     return std::nullopt;
@@ -71,7 +90,7 @@ std::optional<std::string> Season::record(const war::WarNight& night) {
 }
 
 const Figures* Season::figures(std::string* error) {
-    if (m_figures) {
+    if (m_figures && !(m_store && m_store->sharedWithOthers())) {
         return &*m_figures;
     }
     if (auto failed = open()) {
@@ -109,8 +128,12 @@ std::optional<std::string> Season::writePage(const std::filesystem::path& folder
 }
 
 std::vector<std::string> Season::chatLines(std::string_view clan) {
-    const Figures* f = figures();
+    std::string error;
+    const Figures* f = figures(&error);
     if (f == nullptr) {
+        if (m_log) {
+            m_log("The season cannot be read: " + error);
+        }
         return {"The season cannot be read just now."};
     }
     return seasonLines(*f, clan);

@@ -3,14 +3,20 @@
 #include "season/Aliases.h"
 #include "season/ArchiveImport.h"
 #include "season/Figures.h"
+#include "season/LeagueAddress.h"
 #include "season/WarStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tk {
+class Platform;
+}
 
 namespace season {
 
@@ -25,6 +31,16 @@ public:
     Season(std::filesystem::path databaseFile, std::filesystem::path archiveFolder);
     // A store of the caller's (a test's, another database's).
     Season(std::unique_ptr<WarStore> store, std::filesystem::path archiveFolder);
+
+    using Log = std::function<void(const std::string&)>;
+
+    // A reporter of a league: from the next open on, the wars go into
+    // wars.db and from there to the league's database, and the figures are
+    // read from the league (see LeagueStore); without a connection, the
+    // local file alone. An open store is closed. The log hears of the
+    // league: cut off, caught up, not readable.
+    void setLeague(tk::Platform& platform, std::optional<LeagueConnection> connection, Log log);
+    [[nodiscard]] bool hasLeague() const { return m_league.has_value(); }
 
     void setAliases(Aliases aliases);
     [[nodiscard]] const Aliases& aliases() const { return m_aliases; }
@@ -42,7 +58,8 @@ public:
     [[nodiscard]] std::vector<std::string> chatLines(std::string_view clan);
 
     // The figures as the wars stand; nullptr with the message when the
-    // database cannot be read.
+    // database cannot be read. A league's are read anew at each call: the
+    // other reporters write too.
     [[nodiscard]] const Figures* figures(std::string* error = nullptr);
     [[nodiscard]] WarStore* store() { return m_store.get(); }
 
@@ -52,6 +69,9 @@ private:
     std::unique_ptr<WarStore> m_store;
     Aliases m_aliases;
     std::optional<Figures> m_figures;
+    tk::Platform* m_platform = nullptr;
+    std::optional<LeagueConnection> m_league;
+    Log m_log;
 };
 
 } // namespace season

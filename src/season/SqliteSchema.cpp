@@ -70,7 +70,18 @@ CREATE TABLE imports (
 CREATE INDEX wars_by_start ON wars(started_ms);
 )";
 
-constexpr std::string_view kSteps[] = {kStep1, kStep2};
+// The wars a league's database has not got yet: each with the number of
+// its latest write, so that a war written again while it was being sent
+// stays queued. The wars written before this step wait as well.
+constexpr std::string_view kStep3 = R"(
+CREATE TABLE league_queue (
+    war_id  TEXT PRIMARY KEY REFERENCES wars(id) ON DELETE CASCADE,
+    written INTEGER NOT NULL
+);
+INSERT INTO league_queue (war_id, written) SELECT id, rowid FROM wars;
+)";
+
+constexpr std::string_view kSteps[] = {kStep1, kStep2, kStep3};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 } // namespace

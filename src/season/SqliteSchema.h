@@ -15,7 +15,8 @@ namespace season {
 //
 //   1  wars, maps, players (with the courses)
 //   2  the imported archive files; wars by their start
-inline constexpr int kSchemaVersion = 2;
+//   3  the wars waiting for the league database
+inline constexpr int kSchemaVersion = 3;
 // "Skrv": marks the file as this program's, so a database of another
 // program is never taken for an empty one.
 inline constexpr std::int32_t kApplicationId = 0x536B7276;

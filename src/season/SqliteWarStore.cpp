@@ -27,7 +27,10 @@ std::string winnerText(war::MapWinner winner) {
 class WarWriter {
 public:
     explicit WarWriter(sql::Database& db)
-        : m_db(db), m_clear(db, "DELETE FROM maps WHERE war_id = ?1"),
+        : m_db(db), m_queue(db, R"(INSERT INTO league_queue (war_id, written)
+                         VALUES (?1, (SELECT coalesce(max(written), 0) + 1 FROM league_queue))
+                         ON CONFLICT (war_id) DO UPDATE SET written = excluded.written)"),
+          m_clear(db, "DELETE FROM maps WHERE war_id = ?1"),
           m_war(db, R"(INSERT INTO wars (id, server_address, server_name, started_ms, stopped_ms,
                                           team_a, team_b, maps_a, maps_b)
                         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)
@@ -128,6 +131,12 @@ public:
                 }
             }
         }
+        // Not sent to a league yet (whether there is one or not: a
+        // reporter that joins a league brings its season along).
+        m_queue.bind(1, id);
+        if (!m_queue.ok() || !m_queue.run()) {
+            return m_db.error();
+        }
         return std::nullopt;
     }
 
@@ -150,6 +159,7 @@ private:
     }
 
     sql::Database& m_db;
+    sql::Statement m_queue;
     sql::Statement m_clear;
     sql::Statement m_war;
     sql::Statement m_map;
@@ -247,6 +257,33 @@ bool SqliteWarStore::wasImported(const FileStamp& file) {
     seen.bind(1, file.name);
     return seen.ok() && seen.step() && seen.integer(0) == file.size &&
            seen.integer(1) == file.modified;
+}
+
+std::vector<SqliteWarStore::Queued> SqliteWarStore::queued(std::size_t limit, std::string* error) {
+    std::vector<Queued> out;
+    sql::Statement waiting(m_db, "SELECT q.war_id, q.written FROM league_queue q JOIN wars w ON "
+                                 "w.id = q.war_id ORDER BY w.started_ms, w.id LIMIT ?1");
+    waiting.bind(1, static_cast<std::int64_t>(limit));
+    while (waiting.ok() && waiting.step()) {
+        out.push_back({waiting.text(0), waiting.integer(1)});
+    }
+    if ((!waiting.ok() || !waiting.done()) && error != nullptr) {
+        *error = "The war database " + m_file.string() + " cannot be read: " + m_db.error();
+    }
+    return out;
+}
+
+std::int64_t SqliteWarStore::queuedCount() {
+    return m_db.integer("SELECT count(*) FROM league_queue").value_or(0);
+}
+
+std::optional<std::string> SqliteWarStore::unqueue(const Queued& war) {
+    sql::Statement remove(m_db, "DELETE FROM league_queue WHERE war_id = ?1 AND written = ?2");
+    remove.bind(1, war.id).bind(2, war.written);
+    if (!remove.ok() || !remove.run()) {
+        return "The war database " + m_file.string() + " cannot be written: " + m_db.error();
+    }
+    return std::nullopt;
 }
 
 std::int64_t SqliteWarStore::warCount() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace season {
 
@@ -36,6 +37,21 @@ public:
     [[nodiscard]] std::optional<war::WarNight> war(const std::string& id,
                                                    std::string* error = nullptr) override;
     [[nodiscard]] std::int64_t warCount() override;
+
+    // The wars a league's database has not got: every war written is noted
+    // as waiting, in the same transaction (with a league or without one, so
+    // that a reporter that joins a league brings its season along, the wars
+    // of the command line's import among them); LeagueStore sends them.
+    struct Queued {
+        std::string id;
+        std::int64_t written = 0; // the number of the war's latest write
+    };
+    // The waiting wars, the earliest start first; at most `limit`.
+    [[nodiscard]] std::vector<Queued> queued(std::size_t limit, std::string* error = nullptr);
+    [[nodiscard]] std::int64_t queuedCount();
+    // The war has reached the league: off the queue, unless it was written
+    // again since (then its newer version waits).
+    [[nodiscard]] std::optional<std::string> unqueue(const Queued& war);
 
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
     // The store's own connection, for a look at its settings.

@@ -39,9 +39,9 @@ struct StoredWars {
 // totals and winners, and the players of each map with their courses.
 // Writing the war of an id that is stored already replaces it.
 //
-// The store's one implementation is SQLite (SqliteWarStore); the figures
-// and the page read it through this interface only, so another database
-// can stand behind it.
+// The store is SQLite (SqliteWarStore) or, for a league of reporters,
+// PostgreSQL (PgWarStore) behind a local queue (LeagueStore); the figures
+// and the page read it through this interface only.
 class WarStore {
 public:
     virtual ~WarStore() = default;
@@ -64,6 +64,14 @@ public:
     [[nodiscard]] virtual std::optional<war::WarNight> war(const std::string& id,
                                                            std::string* error = nullptr) = 0;
     [[nodiscard]] virtual std::int64_t warCount() = 0;
+
+    // After a failed call: whether the store is still there, so that the
+    // failure was the war's or the statement's own; false when the store
+    // could not be reached (a database server that is down or cut off).
+    [[nodiscard]] virtual bool reachable() const { return true; }
+    // Whether others write into the store too (a league's database): what
+    // was read from it may be out of date by the next call.
+    [[nodiscard]] virtual bool sharedWithOthers() const { return false; }
 };
 
 } // namespace season

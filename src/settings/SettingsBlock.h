@@ -93,6 +93,14 @@ struct SettingsBlock {
     // Minutes between two reports while a war runs; 0: only when a map
     // ends and when the war ends.
     std::int32_t DiscordInterval = 0;
+    // [Archive]: where the season's wars are kept. Empty: wars.db beside the
+    // settings file. A PostgreSQL connection string ("postgresql://user@host/
+    // dbname" or "host=... dbname=...", without a password): a league's
+    // database, which several reporters write into (wars.db then holds the
+    // wars it has not got yet).
+    tk::FixedText<401> Database; // 400 characters
+    // The league database's password. A secret, kept like the SASL password.
+    tk::FixedText<101> DatabasePassword; // 100 characters
     // [Filters]: the filter bars of the table of all servers (Server...) and
     // of the favourites (Fav...). MaxPing 0: any ping.
     tk::FixedText<101> ServerFilterText;    // 100 characters

@@ -17,6 +17,7 @@ constexpr std::string_view kColors = "Colors";
 constexpr std::string_view kIrc = "IRC";
 constexpr std::string_view kReporter = "Reporter";
 constexpr std::string_view kFilters = "Filters";
+constexpr std::string_view kArchive = "Archive";
 
 template <auto Member> bool& flagRef(SettingsBlock& s) {
     return s.*Member;
@@ -127,6 +128,8 @@ std::vector<SettingsField> buildFields() {
         text<&B::DiscordWebhook>(kReporter, "DiscordWebhook"),
         // Minutes, at most a day, as the preferences take it.
         number<&B::DiscordInterval>(kReporter, "DiscordInterval", 0, 1440),
+        text<&B::Database>(kArchive, "Database"),
+        text<&B::DatabasePassword>(kArchive, "DatabasePassword"),
         text<&B::ServerFilterText>(kFilters, "ServerFilterText"),
         text<&B::ServerFilterGameType>(kFilters, "ServerFilterGameType"),
         flag<&B::ServerFilterHideEmpty>(kFilters, "ServerFilterHideEmpty"),

@@ -16,6 +16,7 @@ namespace {
 constexpr std::array kSecretFields{
     SecretField{"IRC", "SaslPassword", "The SASL password"},
     SecretField{"Reporter", "DiscordWebhook", "The Discord webhook address"},
+    SecretField{"Archive", "DatabasePassword", "The league database password"},
 };
 
 std::string refusal(const SecretField& secret, std::string_view what, const std::string& reason) {

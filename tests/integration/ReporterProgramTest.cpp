@@ -368,6 +368,8 @@ TEST(ReporterProgram, ReportsALiveWarOverALevelRestartAndEndsOnSigterm) {
         EXPECT_EQ(mapped.find("libssl"), std::string::npos);
         EXPECT_EQ(mapped.find("libcrypto"), std::string::npos);
         EXPECT_EQ(mapped.find("opensslbackend"), std::string::npos);
+        // Without a league, libpq neither.
+        EXPECT_EQ(mapped.find("libpq"), std::string::npos);
     }
 
     // SIGTERM in the middle of a map.

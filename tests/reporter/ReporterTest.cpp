@@ -251,6 +251,48 @@ TEST_F(ReporterServiceTest, EachUnusableReporterValueEndsItWithOneLine) {
                        "[Reporter]: \"1\" is not from 10 to 500");
 }
 
+TEST_F(ReporterServiceTest, ALeagueDatabaseItCannotUseEndsItWithOneLineWithoutThePassword) {
+    struct Case {
+        std::string database;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"wars.db", "Database in [Archive]: \"wars.db\" is not a PostgreSQL connection string"},
+        {"postgresql://sk:Tok3n_secret@db.example.org/league",
+         "Database in [Archive] holds a password; the password goes into DatabasePassword="},
+        {"host=db.example.org password=Tok3n_secret",
+         "Database in [Archive] holds a password; the password goes into DatabasePassword="},
+        {"host=db.example.org nosuchkey=1",
+         "Database in [Archive] is not a usable connection string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database);
+        prepare(std::string("[Reporter]\r\nWatch=") + kHost + ":7777\r\n[Archive]\r\nDatabase=" +
+                c.database + "\r\nDatabasePassword=Tok3n_secret\r\n");
+        log.clear();
+        const std::string problem = start();
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0U) << problem;
+        EXPECT_EQ(problem.find("Tok3n_secret"), std::string::npos) << problem;
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_FALSE(night().statusQuery.watching());
+    }
+    // A usable one: the log names the league without its password.
+    prepare(std::string("[Reporter]\r\nWatch=") + kHost +
+            ":7777\r\n[Archive]\r\nDatabase=postgresql://sk@127.0.0.1:1/league\r\n"
+            "DatabasePassword=Tok3n_secret\r\n");
+    log.clear();
+    ASSERT_EQ(start(), "");
+    std::string all;
+    for (const std::string& line : log) {
+        all += line + "\n";
+    }
+    EXPECT_NE(all.find("The season goes to the league database sk@127.0.0.1:1/league"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("Tok3n_secret"), std::string::npos) << all;
+    EXPECT_TRUE(night().season.hasLeague());
+}
+
 TEST_F(ReporterServiceTest, AnUnusableValueElsewhereIsNamedAndItsDefaultUsed) {
     prepare(std::string("[Reporter]\r\nWatch=") + kHost +
                 ":7777\r\nDiscordWebhook=https://discord.com/api/webhooks/12/Tok3n\r\n"

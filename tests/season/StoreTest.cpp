@@ -76,6 +76,8 @@ TEST(WarStore, AnOlderSchemaIsBroughtUpToDateWithItsWars) {
     auto store = openStore(file);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->connection().integer("PRAGMA user_version"), season::kSchemaVersion);
+    // The old war waits for a league like any other.
+    EXPECT_EQ(store->queuedCount(), 1);
     const season::StoredWars wars = store->wars(true);
     ASSERT_EQ(wars.error, "");
     ASSERT_EQ(wars.wars.size(), 1U);

@@ -87,6 +87,9 @@ constexpr std::string_view kDefaultFile = "[Settings]\r\n"
                                           "AllowKidnap=0\r\n"
                                           "DiscordWebhook=\r\n"
                                           "DiscordInterval=0\r\n"
+                                          "[Archive]\r\n"
+                                          "Database=\r\n"
+                                          "DatabasePassword=\r\n"
                                           "[Filters]\r\n"
                                           "ServerFilterText=\r\n"
                                           "ServerFilterGameType=\r\n"
@@ -501,7 +504,8 @@ TEST_F(SettingsFile, WriteLeavesOtherSectionsByteForByte) {
                        "SaslPassword=\r\nSaslWithoutTls=0\r\n[Reporter]\r\nWatch=\r\nAutoWar=0\r\n"
                        "AutoWarMinPlayers=2\r\nAutoWarTeamA=\r\nAutoWarTeamB=\r\n"
                        "Operators=\r\nReportInterval=60\r\nAllowKidnap=0\r\nDiscordWebhook=\r\n"
-                       "DiscordInterval=0\r\n[Filters]\r\n"),
+                       "DiscordInterval=0\r\n[Archive]\r\nDatabase=\r\n"
+                       "DatabasePassword=\r\n[Filters]\r\n"),
               std::string::npos)
         << out;
     EXPECT_TRUE(out.ends_with("FavFilter469=0\r\n")) << out;

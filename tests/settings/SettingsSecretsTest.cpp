@@ -179,7 +179,9 @@ TEST(SettingsSecrets, APasswordTheKeyringCannotGiveIsNotClearedThereBySaving) {
               (std::vector<std::string>{"The SASL password could not be read from the desktop's "
                                         "keyring (Cancelled by the user).",
                                         "The Discord webhook address could not be read from the "
-                                        "desktop's keyring (Cancelled by the user)."}));
+                                        "desktop's keyring (Cancelled by the user).",
+                                        "The league database password could not be read from "
+                                        "the desktop's keyring (Cancelled by the user)."}));
     EXPECT_EQ(s.SaslPassword.str(), "");
     tk::IniFile ini = written(s);
     const SecretKeeper::Saved saved = keeper.save(s, ini);

@@ -130,9 +130,13 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       graphView(platform, settings, warRecorder, warExport,
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown}),
-      frmPref(platform), ircform(platform, ircBot), m_platform(platform),
-      m_settingsFile(std::move(settingsPath)), m_secrets(platform.secretStore()) {
+      frmPref(platform), ircform(platform, ircBot), seasonView(platform, night),
+      m_platform(platform), m_settingsFile(std::move(settingsPath)),
+      m_secrets(platform.secretStore()) {
     FavouritesPage.setTabVisible(false);
+    // The desktop backend gives the page its cache folder; this one serves
+    // where it does not.
+    seasonView.setReportFolder(std::filesystem::path(this->settingsPath()).parent_path() / "cache");
     aboutBox.contact = std::string(irc::homePageAddress());
     setHeaders(favouritestable, {"", "Server", "Gametype", "Map", "Players", "Ping"},
                {20, 69, 74, 64, 86, 65});

@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/FindDialog.h"
 #include "app/PreferencesDialog.h"
+#include "app/SeasonView.h"
 #include "favourites/Buddies.h"
 #include "favourites/Favourites.h"
 #include "irc/HomePage.h"
@@ -168,6 +169,7 @@ public:
     tk::TabSheet FavsPage{"Favorites"};
     tk::TabSheet ServersPage{"All Servers"};
     tk::TabSheet BuddiesPage{"Buddies"};
+    tk::TabSheet SeasonPage{"Season"};
     tk::TabSheet ServerDetailPage{"Server details"};
     tk::TabSheet PlayerDetailPage{"Player graph"};
     tk::TabSheet TabSheet1{"War graph"};
@@ -230,6 +232,8 @@ public:
     TfrmPref frmPref;
     TFindDialog findDialog;
     irc::Tircform ircform; // the view of the night's bot
+    // The Season page: the wars, standings and careers of the night's season.
+    TSeasonView seasonView;
 
 private:
     static constexpr int kModePanel = 4;

@@ -145,6 +145,8 @@ public:
     tk::Action actImportINI;
     // "Find player…": the players of every listed server with players.
     tk::Action actFindPlayer;
+    // "Season…": the window of the season's wars, standings and careers.
+    tk::Action actSeason;
     // In display order, for the backend and the tests.
     [[nodiscard]] std::vector<tk::Action*> actions();
 
@@ -169,7 +171,6 @@ public:
     tk::TabSheet FavsPage{"Favorites"};
     tk::TabSheet ServersPage{"All Servers"};
     tk::TabSheet BuddiesPage{"Buddies"};
-    tk::TabSheet SeasonPage{"Season"};
     tk::TabSheet ServerDetailPage{"Server details"};
     tk::TabSheet PlayerDetailPage{"Player graph"};
     tk::TabSheet TabSheet1{"War graph"};

@@ -68,14 +68,14 @@ TSeasonView::TSeasonView(tk::Platform& platform, night::Night& night)
     setHeaders(
         gridStandings,
         {{"Clan", 120}, {"Wars", 60}, {"Maps", 60}, {"Frags for", 70}, {"Frags against", 90}});
-    setHeaders(gridMeetings, {{"Date", 80}, {"Maps", 60}});
+    setHeaders(gridMeetings, {{"Date", 80}, {"Maps", 70}});
     setHeaders(gridMapResults, {{"Map", 140},
                                 {"Played", 50},
-                                {"Won-drawn-lost", 100},
+                                {"Won-drawn-lost", 110},
                                 {"Frags for", 70},
                                 {"Frags against", 90}});
     setHeaders(gridCareers, {{"Player", 120},
-                             {"Clans", 90},
+                             {"Clans", 110},
                              {"Maps", 45},
                              {"Minutes", 60},
                              {"Frags", 50},

@@ -3,6 +3,7 @@
 #include "app/SeasonRows.h"
 #include "season/WarStore.h"
 #include "toolkit/Controls.h"
+#include "toolkit/Form.h"
 #include "toolkit/PaintBox.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/Timer.h"
@@ -18,7 +19,7 @@ class Night;
 
 namespace app {
 
-// The desktop's Season page: every war of the night's season in a list
+// The desktop's Season window: every war of the night's season in a list
 // that filters by clan, map and days and opens a war's report; the clans'
 // standings, the head-to-head of two clans and a clan's results per map;
 // the players' careers with a chart of the chosen player's frags per hour
@@ -50,6 +51,9 @@ public:
 
     // Opens a written report in the user's browser; set by the backend.
     std::function<void(const std::filesystem::path&)> onOpenReport;
+
+    // The window the page is shown in.
+    tk::Form form{"Season", 946, 626};
 
     // --- Wars -------------------------------------------------------------
     tk::ComboBox cmbClan{tk::ComboBox::Style::DropDownList, {}, "Only the wars of this clan"};

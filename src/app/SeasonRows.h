@@ -66,9 +66,9 @@ struct FilteredWars {
 // The cells of the tables' rows, in the order of their headers.
 // Date, Server, Red, Score, Blue, Winner, Maps
 [[nodiscard]] std::vector<std::string> warCells(const WarRow& row);
-// Clan, Wars, Maps (won-drawn-lost), Frags for, Frags against
+// Clan, Wars W-D-L, Maps W-D-L (won-drawn-lost), Frags for, Frags against
 [[nodiscard]] std::vector<std::string> standingCells(const season::ClanStanding& standing);
-// Map, Played, Won-drawn-lost, Frags for, Frags against
+// Map, Played, W-D-L, Frags for, Frags against
 [[nodiscard]] std::vector<std::string> mapCells(const season::MapStanding& map);
 // Date, Score (the clan's side first)
 [[nodiscard]] std::vector<std::string> meetingCells(const season::WarLine& war,

@@ -65,15 +65,15 @@ TSeasonView::TSeasonView(tk::Platform& platform, night::Night& night)
                           {"Blue", 90},
                           {"Winner", 90},
                           {"Maps", 200}});
-    setHeaders(
-        gridStandings,
-        {{"Clan", 120}, {"Wars", 60}, {"Maps", 60}, {"Frags for", 70}, {"Frags against", 90}});
+    setHeaders(gridStandings, {{"Clan", 120},
+                               {"Wars W-D-L", 90},
+                               {"Maps W-D-L", 90},
+                               {"Frags for", 70},
+                               {"Frags against", 90}});
     setHeaders(gridMeetings, {{"Date", 80}, {"Maps", 70}});
-    setHeaders(gridMapResults, {{"Map", 140},
-                                {"Played", 50},
-                                {"Won-drawn-lost", 110},
-                                {"Frags for", 70},
-                                {"Frags against", 90}});
+    setHeaders(
+        gridMapResults,
+        {{"Map", 140}, {"Played", 50}, {"W-D-L", 80}, {"Frags for", 70}, {"Frags against", 90}});
     setHeaders(gridCareers, {{"Player", 120},
                              {"Clans", 110},
                              {"Maps", 45},

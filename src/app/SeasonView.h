@@ -66,14 +66,14 @@ public:
     tk::Button cmdOpenWar{"Open report"};
     tk::Button cmdImport{"Import wars"};
     // --- Standings --------------------------------------------------------
-    // Clan, Wars, Maps, Frags for, Frags against
+    // Clan, Wars W-D-L, Maps W-D-L, Frags for, Frags against (won, drawn, lost)
     tk::StringGrid gridStandings{5, 1, 0, 1};
     tk::ComboBox cmbClanA{tk::ComboBox::Style::DropDownList, {}, "The clan"};
     tk::ComboBox cmbClanB{tk::ComboBox::Style::DropDownList, {}, "Its opponent"};
     tk::Label lblHeadToHead;
     // Date, Score: the meetings of the two clans.
     tk::StringGrid gridMeetings{2, 1, 0, 1};
-    // Map, Played, Won-drawn-lost, Frags for, Frags against: of the clan.
+    // Map, Played, W-D-L, Frags for, Frags against: of the clan.
     tk::StringGrid gridMapResults{5, 1, 0, 1};
     // --- Players ----------------------------------------------------------
     // Player, Clans, Maps, Minutes, Frags, Frags/h, Wins, Best map

@@ -58,6 +58,15 @@ QLabel* wrappedLabel(QWidget* parent, const char* name, tk::Label& model) {
     return label;
 }
 
+// A caption before the widget that names it for a screen reader, too (a
+// drop-down is read by its value).
+void addLabelled(QHBoxLayout* row, const QString& caption, QWidget* widget) {
+    auto* label = new QLabel(caption, widget->parentWidget());
+    label->setBuddy(widget);
+    row->addWidget(label);
+    row->addWidget(widget, 1);
+}
+
 QVBoxLayout* tabLayout(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -107,8 +116,8 @@ QWidget* SeasonPageView::buildWars(const ImageList& images) {
     auto* layout = tabLayout(page);
 
     auto* choices = new QHBoxLayout;
-    choices->addWidget(comboBox(page, "cmbSeasonClan", "Clan", m_season.cmbClan), 1);
-    choices->addWidget(comboBox(page, "cmbSeasonMap", "Map", m_season.cmbMap), 1);
+    addLabelled(choices, tr("Clan"), comboBox(page, "cmbSeasonClan", "Clan", m_season.cmbClan));
+    addLabelled(choices, tr("Map"), comboBox(page, "cmbSeasonMap", "Map", m_season.cmbMap));
     layout->addLayout(choices);
 
     auto* days = new QHBoxLayout;
@@ -120,8 +129,8 @@ QWidget* SeasonPageView::buildWars(const ImageList& images) {
         edit->setClearButtonEnabled(true);
         return edit;
     };
-    days->addWidget(day("txtSeasonFrom", "From", "From YYYY-MM-DD", m_season.txtFrom), 1);
-    days->addWidget(day("txtSeasonTo", "To", "To YYYY-MM-DD", m_season.txtTo), 1);
+    addLabelled(days, tr("From"), day("txtSeasonFrom", "From", "YYYY-MM-DD", m_season.txtFrom));
+    addLabelled(days, tr("To"), day("txtSeasonTo", "To", "YYYY-MM-DD", m_season.txtTo));
     layout->addLayout(days);
 
     GridView* wars = table(page, "gridSeasonWars", "Wars", m_season.gridWars, images, 6);
@@ -157,8 +166,9 @@ QWidget* SeasonPageView::buildStandings(const ImageList& images) {
     meetingLayout->setContentsMargins(0, 0, 0, 0);
     meetingLayout->setSpacing(4);
     auto* clans = new QHBoxLayout;
-    clans->addWidget(comboBox(meeting, "cmbSeasonClanA", "Clan", m_season.cmbClanA), 1);
-    clans->addWidget(comboBox(meeting, "cmbSeasonClanB", "Opponent", m_season.cmbClanB), 1);
+    addLabelled(clans, tr("Clan"), comboBox(meeting, "cmbSeasonClanA", "Clan", m_season.cmbClanA));
+    addLabelled(clans, tr("Opponent"),
+                comboBox(meeting, "cmbSeasonClanB", "Opponent", m_season.cmbClanB));
     meetingLayout->addLayout(clans);
     meetingLayout->addWidget(wrappedLabel(meeting, "lblHeadToHead", m_season.lblHeadToHead));
     auto* tables = new QSplitter(Qt::Horizontal, meeting);

@@ -13,8 +13,9 @@ checks from outside, the way a screen reader or a test driver would:
 - every table tells the header of each of its columns, also while it is empty,
   and the program logs no warning about a cell it could not make;
 - the war page shows all its figures and buttons at the window's first size;
-- the Season window, opened from the menu, names its drop-downs, text boxes,
-  buttons and chart, and every table of its pages tells its column headers.
+- the Season window, opened from the menu, names its text boxes and buttons,
+  labels its drop-downs by what they are for, and every table of its pages
+  tells its column headers.
 
 Run it on a virtual display and a session bus of its own, the display first
 (the accessibility registry started on that bus generates the key presses
@@ -302,6 +303,16 @@ SEASON_CONTROLS = {
 }
 
 
+def labels_of(node):
+    """The names of the labels that label the node."""
+    names = set()
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.add(relation.getTarget(i).name)
+    return names
+
+
 def check_season_window(app, frame):
     """Season... from the Skarvell menu: every control of it named."""
     bar = next((n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_MENU_BAR), None)
@@ -335,7 +346,9 @@ def check_season_window(app, frame):
             if not showing(node):
                 continue
             if role in found:
+                # A drop-down reads as its value; its caption names it.
                 found[role].add(node.name)
+                found[role] |= labels_of(node)
             if role == pyatspi.ROLE_TABLE:
                 if not node.name.strip():
                     fail("Season page %s: a table has no name" % caption)

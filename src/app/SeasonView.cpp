@@ -84,8 +84,6 @@ TSeasonView::TSeasonView(tk::Platform& platform, night::Night& night)
                              {"Best map", 140}});
     txtFrom.setHint("From this day on (YYYY-MM-DD)");
     txtTo.setHint("Up to this day (YYYY-MM-DD)");
-    txtFrom.setMaxLength(10);
-    txtTo.setMaxLength(10);
     cmbClan.setItems({kAllClans});
     cmbClan.setItemIndex(0);
     cmbMap.setItems({kAllMaps});

@@ -3,11 +3,13 @@
 // wars", a war's report opened, and a database that cannot be read.
 
 #include "app/SeasonView.h"
+#include "app/SeasonChart.h"
 #include "app/SeasonRows.h"
 
 #include "app/MainWindowRig.h"
 #include "season/SeasonRig.h"
 #include "season/SeasonText.h"
+#include "support/FakePlatform.h"
 #include "war/WarJson.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,69 @@ TEST(SeasonImportMessage, SaysWhatTheImportDid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(app::importMessage(c.report), c.message);
+    }
+}
+
+// --- The chart ----------------------------------------------------------------
+
+// The marks of the points (small squares in the line's colour) lie on the
+// surface, left to right in the order of the wars, higher for a higher
+// value; without points the chart says so.
+TEST(SeasonChart, DrawsAMarkPerWarWithinTheSurface) {
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        int width = 400;
+        int height = 200;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"one war", {12.5}},
+        {"all alike", {3, 3, 3}},
+        {"below zero", {-2, -1, 0, 1, -3}},
+        {"rising", {0, 10, 20, 30}},
+        {"a tiny surface", {1, 2}, 20, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::Chart chart;
+        chart.title = "Ragnar";
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            chart.points.push_back(
+                {seasonrig::kFirstWar + static_cast<std::int64_t>(i) * seasonrig::kDayMs,
+                 c.values[i]});
+        }
+        fake::RecordingCanvas canvas;
+        app::drawChart(canvas, c.width, c.height, chart);
+        std::vector<tk::Rect> marks;
+        for (const auto& fill : canvas.fills) {
+            if (fill.color == tk::colors::kNavy) {
+                marks.push_back(fill.rect);
+            }
+        }
+        const bool roomy = c.width > 100;
+        if (c.values.empty()) {
+            EXPECT_TRUE(std::ranges::any_of(
+                canvas.texts, [](const auto& t) { return t.text == "No wars to show."; }));
+        }
+        ASSERT_EQ(marks.size(), roomy ? c.values.size() : 0U);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_GE(marks[i].left, 0);
+            EXPECT_GE(marks[i].top, 0);
+            EXPECT_LE(marks[i].right, c.width);
+            EXPECT_LE(marks[i].bottom, c.height);
+            if (i > 0) {
+                EXPECT_GT(marks[i].left, marks[i - 1].left);
+                const double rise = c.values[i] - c.values[i - 1];
+                if (rise > 0) {
+                    EXPECT_LT(marks[i].top, marks[i - 1].top);
+                } else if (rise < 0) {
+                    EXPECT_GT(marks[i].top, marks[i - 1].top);
+                } else {
+                    EXPECT_EQ(marks[i].top, marks[i - 1].top);
+                }
+            }
+        }
     }
 }
 

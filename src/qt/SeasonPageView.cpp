@@ -78,12 +78,16 @@ QVBoxLayout* tabLayout(QWidget* page) {
 
 SeasonPageView::SeasonPageView(app::TSeasonView& season, const ImageList& images, QWidget* parent)
     : QWidget(parent), m_season(season) {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // The user's cache (the application's name is the window title, no
+    // folder name).
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!cache.isEmpty()) {
-        m_season.setReportFolder(QDir(cache).filePath(QStringLiteral("war-reports")).toStdString());
+        // As UTF-16: the path is right on every system, whatever its code page.
+        m_season.setReportFolder(std::filesystem::path(
+            QDir(cache).filePath(QStringLiteral("skarvell/war-reports")).toStdU16String()));
     }
     m_season.onOpenReport = [](const std::filesystem::path& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(path.u16string())));
     };
 
     // Room for the filter's boxes side by side and for a table, a line and

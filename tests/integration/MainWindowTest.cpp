@@ -106,6 +106,9 @@ protected:
         m_platform->setMainWindow(m_window.get());
         m_season = new gui::SeasonWindow(m_main->seasonView, m_window->images(), m_window.get());
         m_platform->registerDialog(m_main->seasonView.form, m_season);
+        // Reports go into the test's folder, not the user's cache.
+        m_main->seasonView.setReportFolder(std::filesystem::path(m_folder.path().toStdString()) /
+                                           "war-reports");
         m_window->show();
         QCoreApplication::processEvents();
     }
@@ -783,6 +786,7 @@ TEST_F(MainWindowTest, TheSeasonPageOpensTheReportOfTheWarClicked) {
     QTest::mouseRelease(wars->viewport(), Qt::LeftButton, {}, centreOfRow(wars, 2));
     QTest::mouseDClick(wars->viewport(), Qt::LeftButton, {}, centreOfRow(wars, 2));
     ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].parent_path().filename(), "war-reports");
     std::ifstream first(opened[0], std::ios::binary);
     const std::string html((std::istreambuf_iterator<char>(first)), {});
     EXPECT_NE(html.find("CTF-LavaGiant"), std::string::npos);

@@ -13,7 +13,8 @@ public:
     std::string product = "Skarvell";
     std::string version = "4th beta Version (minor update 1)";
     std::string contact; // a web address; empty for none
-    std::string credits = "Thanks to the UT99 community and to 333networks for the master server.";
+    std::string credits =
+        "Thanks to the UT99 community and to 333networks for the master server.";
 };
 
 } // namespace app

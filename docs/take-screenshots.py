@@ -5,9 +5,10 @@ first size, drives it over AT-SPI as a user would, and saves the window.
     xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
         /usr/bin/python3 docs/take-screenshots.py . build OUT [pages|many]
 
-"pages" (the default) watches the demo's "Live CTF" server from the favourites
+"season" takes the Season window only. "pages" (the default) watches the demo's "Live CTF" server from the favourites
 and saves every detail page (the war page while recording), then the table of
-all servers and the buddies; "many" adds 3950 servers to the lab, sweeps them
+all servers and the buddies, then the Season window's three pages (of a season
+of wars this script writes into the archive before the start); "many" adds 3950 servers to the lab, sweeps them
 at 0 ms and saves the table sorted by ping. docs/screenshot.png is
 favourites-server-details.png, docs/warpage.png favourites-war.png,
 docs/serverlist.png the "many" run's serverlist.png.
@@ -81,8 +82,68 @@ def shot(frame, name):
     os.remove(full)
     print("shot", name, e.width, e.height, flush=True)
 
+def write_season(folder):
+    """A season of eight wars in the archive, read into the database at the start."""
+    import json
+    os.makedirs(os.path.join(folder, "wars"), exist_ok=True)
+    clans = {"[SK]": ["Ragnar", "Ulf", "Sigrid", "Bjorn"], "=DoA=": ["Dog", "Fang", "Howl", "Pup"],
+             "{TL}": ["Tom", "Tim", "Tess", "Ted"], "|RC|": ["Rex", "Rook", "Ruby", "Rye"]}
+    maps = ["CTF-Face", "CTF-Coret", "CTF-LavaGiant", "DM-Deck16][", "CTF-Orbital"]
+    wars = [("=DoA=", 2), ("{TL}", 1), ("|RC|", 0), ("=DoA=", 3), ("{TL}", 4), ("=DoA=", 5),
+            ("|RC|", 6), ("{TL}", 7)]
+    start = 1793646000000  # 2026-11-02 19:00 UTC
+    for n, (enemy, seed) in enumerate(wars):
+        started = start + n * 3 * 86400000
+        war_maps = []
+        for m in range(3 if n % 2 == 0 else 2):
+            players = []
+            totals = [0, 0]
+            for side, clan in enumerate(("[SK]", enemy)):
+                for k, name in enumerate(clans[clan]):
+                    frags = (seed * 7 + m * 5 + k * 3 + side * (4 + n % 3)) % 23 + 3
+                    totals[side] += frags
+                    players.append({"name": clan + name, "team": side, "frags": frags,
+                                    "ping": 40 + k * 10, "secondsPlayed": 1200 - k * 60})
+            ended = started + (m + 1) * 1300000
+            war_maps.append({
+                "map": maps[(seed + m) % len(maps)], "title": "", "gameType": "CTFGame",
+                "server": "Skarvell Lab CTF",
+                "teamA": {"name": "[SK]", "total": totals[0], "present": 4, "departed": 0},
+                "teamB": {"name": enemy, "total": totals[1], "present": 4, "departed": 0},
+                "winner": "a" if totals[0] > totals[1] else "b" if totals[1] > totals[0] else "draw",
+                "levelSeconds": 1200, "secondsPlayed": 1200, "timeLimit": 20, "fragLimit": 0,
+                "ended": "", "endedMs": ended, "graphs": {"war": None, "players": None},
+                "players": players})
+        score = [sum(1 for m in war_maps if m["winner"] == w) for w in ("a", "b")]
+        war = {"format": "skarvell-war", "version": 1,
+               "server": {"address": "127.0.0.1:7777", "name": "Skarvell Lab CTF"},
+               "teams": {"a": "[SK]", "b": enemy}, "date": "", "started": "",
+               "startedMs": started, "stopped": "", "stoppedMs": started + 4000000,
+               "score": {"a": score[0], "b": score[1]}, "maps": war_maps}
+        with open(os.path.join(folder, "wars", "season-%02d.json" % n), "w") as out:
+            json.dump(war, out)
+
+def season_shots(app, frame):
+    """Season... from the Skarvell menu, each of its pages with a row chosen."""
+    bar = wait("the menu bar", lambda: next((n for n in desc(frame) if n.getRole() == pyatspi.ROLE_MENU_BAR), None))
+    skarvell = wait("the Skarvell menu", lambda: next((n for n in kids(bar) if "Skarvell" in n.name), None))
+    act(skarvell, "Press"); time.sleep(0.8); pump()
+    item = wait("Season...", lambda: next((n for n in desc(skarvell) if n.name.startswith("Season")), None))
+    act(item, "Press"); time.sleep(1.5); pump()
+    window = wait("the Season window", lambda: next((c for c in kids(app) if c.name == "Season"), None))
+    for page in ("Wars", "Standings", "Players"):
+        tab(window, page)
+        if page == "Players":
+            table = wait("careers", lambda: next((n for n in desc(window) if n.getRole() == pyatspi.ROLE_TABLE and showing(n) and n.queryTable().nRows > 0), None))
+            cell = table.queryTable().getAccessibleAt(0, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            pyatspi.Registry.generateMouseEvent(cell.x + cell.width // 2, cell.y + cell.height // 2, "b1c")
+            time.sleep(0.8); pump()
+        shot(window, "season-" + page.lower())
+
 folder = tempfile.mkdtemp()
 shutil.copy(os.path.join(root, "lab/demo-skarvell.ini"), os.path.join(folder, "skarvell.ini"))
+if mode in ("pages", "season"):
+    write_season(folder)
 labargs = [os.path.join(build, "lab/utlab"), "--config", os.path.join(root, "lab/demo.ini")]
 if mode == "many":
     ini = os.path.join(folder, "skarvell.ini")
@@ -117,7 +178,9 @@ try:
         tab(frame, "Server details")
         shot(frame, "allservers-details")
         tab(frame, "Buddies"); shot(frame, "buddies")
-    else:
+    if mode in ("pages", "season"):
+        season_shots(app, frame)
+    if mode == "many":
         tab(frame, "All Servers")
         button(frame, "Query masterserver")
         time.sleep(16)

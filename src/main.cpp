@@ -11,6 +11,7 @@
 #include "qt/MainWindow.h"
 #include "qt/PreferencesWindow.h"
 #include "qt/QtPlatform.h"
+#include "qt/SeasonWindow.h"
 #include "qtcore/TerminationSignals.h"
 
 #include <QApplication>
@@ -48,8 +49,8 @@ int main(int argc, char* argv[]) {
     app::TQueryMain main(platform, cfg::kSettingsFile);
     main.FormCreate();
 
-    // The six windows, in their order: main, about, preferences, favourite
-    // editor, IRC, find. The dialogs belong to the main window.
+    // The windows, in their order: main, about, preferences, favourite
+    // editor, IRC, find, find player, season. The dialogs belong to the main window.
     gui::MainWindow window(main);
     platform.setMainWindow(&window);
     QApplication::setWindowIcon(window.images().appIcon());
@@ -66,6 +67,8 @@ int main(int argc, char* argv[]) {
     auto* findPlayer =
         new gui::FindPlayerWindow(*main.serverList.findPlayer, window.images(), &window);
     platform.registerDialog(main.serverList.findPlayer->form, findPlayer);
+    auto* season = new gui::SeasonWindow(main.seasonView, window.images(), &window);
+    platform.registerDialog(main.seasonView.form, season);
 
     gui::ConnectionWatcher connection(main.INetDetector1);
     qtcore::TerminationSignals termination;

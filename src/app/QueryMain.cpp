@@ -94,6 +94,8 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       actImportINI("File", "Import from unrealtournament.ini", "", im::kImport),
       actFindPlayer("Search", "Find player\xE2\x80\xA6",
                     "Finds a player on the listed servers that have players", im::kSearch),
+      actSeason("Dialogs", "Season\xE2\x80\xA6",
+                "The season's wars, standings and careers from the war database"),
       Rooster(6, 33, 0, 1), favouritestable(6, 100, 1, 1), servertable(6, 4000, 1, 1),
       ServerInfos(2, 20, 0, 0), gridWarMaps(4, 1, 0, 1), StatusBar(statusPanels()),
       // A slot's row shows nothing unless it holds a server.
@@ -130,9 +132,13 @@ TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
       graphView(platform, settings, warRecorder, warExport,
                 war::GraphControls{imgStats, imgPlayerStats, actGraphsSave, actCopyWarReport,
                                    actCopyWarReportMarkdown}),
-      frmPref(platform), ircform(platform, ircBot), m_platform(platform),
-      m_settingsFile(std::move(settingsPath)), m_secrets(platform.secretStore()) {
+      frmPref(platform), ircform(platform, ircBot), seasonView(platform, night),
+      m_platform(platform), m_settingsFile(std::move(settingsPath)),
+      m_secrets(platform.secretStore()) {
     FavouritesPage.setTabVisible(false);
+    // The desktop backend gives the page its cache folder; this one serves
+    // where it does not.
+    seasonView.setReportFolder(std::filesystem::path(this->settingsPath()).parent_path() / "cache");
     aboutBox.contact = std::string(irc::homePageAddress());
     setHeaders(favouritestable, {"", "Server", "Gametype", "Map", "Players", "Ping"},
                {20, 69, 74, 64, 86, 65});
@@ -163,7 +169,7 @@ std::vector<tk::Action*> TQueryMain::actions() {
             &actAddToFavorites, &actQueryMaster,   &actStopMaster,     &actIRC,
             &actPreferences,    &actGraphsSave,    &actQuit,           &actShowHide,
             &actHelp,           &actImportINI,     &actCopyWarReport,  &actCopyWarReportMarkdown,
-            &actFindPlayer};
+            &actFindPlayer,     &actSeason};
 }
 
 void TQueryMain::buildMenus() {
@@ -185,8 +191,9 @@ void TQueryMain::buildMenus() {
     };
 
     mainMenuSkarvell = menu("Skarvell1", "&Skarvell", "Dateibefehle",
-                            {MenuItem::of(actRunUT), sep(), MenuItem::of(actPreferences), sep(),
-                             MenuItem::of(actShowHide), sep(), MenuItem::of(actQuit)});
+                            {MenuItem::of(actRunUT), sep(), MenuItem::of(actSeason), sep(),
+                             MenuItem::of(actPreferences), sep(), MenuItem::of(actShowHide), sep(),
+                             MenuItem::of(actQuit)});
     mainMenuHelp = menu("Help1", "&Help", "Hilfethemen", {MenuItem::of(actHelp), sep(), about()});
     pop_servertable = menu("pop_servertable", "", "",
                            {MenuItem::of(actQueryServer), sep(), MenuItem::of(actQueryMaster),
@@ -488,6 +495,7 @@ void TQueryMain::wirePlayers() {
         watch.tables.WatchEntry(query::WatchSource::ServerList, slot);
     };
     actFindPlayer.onExecute = [this] { m_platform.showForm(serverList.findPlayer->form); };
+    actSeason.onExecute = [this] { m_platform.showForm(seasonView.form); };
     buddies.wire();
     buddies.onWatch = [this, watchTarget](const query::SurveyTarget& target) {
         if (form.windowState() == tk::Form::WindowState::Minimized) {

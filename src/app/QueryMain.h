@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/FindDialog.h"
 #include "app/PreferencesDialog.h"
+#include "app/SeasonView.h"
 #include "favourites/Buddies.h"
 #include "favourites/Favourites.h"
 #include "irc/HomePage.h"
@@ -144,6 +145,8 @@ public:
     tk::Action actImportINI;
     // "Find player…": the players of every listed server with players.
     tk::Action actFindPlayer;
+    // "Season…": the window of the season's wars, standings and careers.
+    tk::Action actSeason;
     // In display order, for the backend and the tests.
     [[nodiscard]] std::vector<tk::Action*> actions();
 
@@ -230,6 +233,8 @@ public:
     TfrmPref frmPref;
     TFindDialog findDialog;
     irc::Tircform ircform; // the view of the night's bot
+    // The Season page: the wars, standings and careers of the night's season.
+    TSeasonView seasonView;
 
 private:
     static constexpr int kModePanel = 4;

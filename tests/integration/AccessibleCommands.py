@@ -12,7 +12,10 @@ checks from outside, the way a screen reader or a test driver would:
 - the filter bars' controls are named by what they are for, not by their value;
 - every table tells the header of each of its columns, also while it is empty,
   and the program logs no warning about a cell it could not make;
-- the war page shows all its figures and buttons at the window's first size.
+- the war page shows all its figures and buttons at the window's first size;
+- the Season window, opened from the menu, names its text boxes and buttons,
+  labels its drop-downs by what they are for, and every table of its pages
+  tells its column headers.
 
 Run it on a virtual display and a session bus of its own, the display first
 (the accessibility registry started on that bus generates the key presses
@@ -292,6 +295,71 @@ def check_war_page(frame):
                 fail("the war page shows %r over %r" % (first, second))
 
 
+SEASON_PAGES = {"Wars": "Wars", "Standings": "Standings", "Players": "Careers"}
+SEASON_CONTROLS = {
+    pyatspi.ROLE_COMBO_BOX: {"Clan", "Map", "Opponent"},
+    pyatspi.ROLE_TEXT: {"From", "To"},
+    pyatspi.ROLE_PUSH_BUTTON: {"Open report", "Import wars"},
+}
+
+
+def labels_of(node):
+    """The names of the labels that label the node."""
+    names = set()
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.add(relation.getTarget(i).name)
+    return names
+
+
+def check_season_window(app, frame):
+    """Season... from the Skarvell menu: every control of it named."""
+    bar = next((n for n in descendants(frame) if n.getRole() == pyatspi.ROLE_MENU_BAR), None)
+    menu = next((n for n in children(bar) if "Skarvell" in n.name), None) if bar else None
+    if menu is None:
+        fail("no Skarvell menu")
+        return
+    do_action(menu, "Press")
+    item = wait_for("Season... in the menu", lambda: next(
+        (n for n in descendants(menu) if n.name.startswith("Season")), None))
+    if item is None:
+        return
+    do_action(item, "Press")
+    window = wait_for("the Season window", lambda: next(
+        (c for c in children(app) if c.name == "Season" and showing(c)), None))
+    if window is None:
+        return
+    found = {role: set() for role in SEASON_CONTROLS}
+    for caption, table_name in SEASON_PAGES.items():
+        tab = page_tab(window, caption)
+        if tab is None:
+            fail("the Season window has no page " + caption)
+            continue
+        do_action(tab, "Press")
+        if not wait_for("the Season page " + caption, lambda: any(
+                n.getRole() == pyatspi.ROLE_TABLE and n.name == table_name and showing(n)
+                for n in descendants(window))):
+            continue
+        for node in descendants(window):
+            role = node.getRole()
+            if not showing(node):
+                continue
+            if role in found:
+                # A drop-down reads as its value; its caption names it.
+                found[role].add(node.name)
+                found[role] |= labels_of(node)
+            if role == pyatspi.ROLE_TABLE:
+                if not node.name.strip():
+                    fail("Season page %s: a table has no name" % caption)
+                check_column_headers(node, "Season page %s, table %s" % (caption, node.name))
+    for role, names in SEASON_CONTROLS.items():
+        if not names <= found[role]:
+            fail("the Season window lacks the %s named %s (found %s)"
+                 % (role, sorted(names - found[role]), sorted(found[role])))
+    press_key(ESCAPE)
+
+
 def check(app, popups):
     frame = wait_for(
         "the main window",
@@ -337,6 +405,9 @@ def check(app, popups):
 
     # The war page at the window's first size.
     check_war_page(frame)
+
+    # The Season window.
+    check_season_window(app, frame)
 
     # The server count reads as a label.
     counts = [n for n in descendants(frame) if n.name == "No servers found yet"]

@@ -8,7 +8,10 @@
 #include "qt/NewsView.h"
 #include "qt/PaintBoxView.h"
 #include "qt/QtPlatform.h"
+#include "qt/SeasonWindow.h"
 #include "qt/StatusText.h"
+#include "season/SeasonRig.h"
+#include "war/WarJson.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -24,7 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
@@ -34,10 +39,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +104,11 @@ protected:
         m_main->FormCreate();
         m_window = std::make_unique<gui::MainWindow>(*m_main);
         m_platform->setMainWindow(m_window.get());
+        m_season = new gui::SeasonWindow(m_main->seasonView, m_window->images(), m_window.get());
+        m_platform->registerDialog(m_main->seasonView.form, m_season);
+        // Reports go into the test's folder, not the user's cache.
+        m_main->seasonView.setReportFolder(std::filesystem::path(m_folder.path().toStdString()) /
+                                           "war-reports");
         m_window->show();
         QCoreApplication::processEvents();
     }
@@ -121,12 +134,39 @@ protected:
         return ini.open(QIODevice::ReadOnly) ? QString::fromLatin1(ini.readAll()) : QString();
     }
 
+    // Three wars of [SK] in the season: against =DoA=, {TL} and =DoA=.
+    void recordSeason() {
+        using seasonrig::Map;
+        for (const war::WarNight& night : seasonWars()) {
+            ASSERT_EQ(m_main->night.season.record(night), std::nullopt);
+        }
+    }
+    static std::vector<war::WarNight> seasonWars() {
+        using seasonrig::Map;
+        using seasonrig::warOf;
+        return {warOf(0, "[SK] Skarvell Clan of the North", "=DoA= Dogs of Arena",
+                      {Map{"CTF-Face", {{"[SK]Ragnar the Red", 0, 30}, {"=DoA=Dog", 1, 10}}},
+                       Map{"CTF-LavaGiant", {{"[SK]Ragnar the Red", 0, 20}, {"=DoA=Dog", 1, 5}}}},
+                      "Skarvell's very own CTF server, with a long name"),
+                warOf(1, "{TL}", "[SK]", {Map{"CTF-Face", {{"{TL}Tom", 0, 9}, {"[SK]Ulf", 1, 3}}}}),
+                warOf(2, "[SK]",
+                      "=DoA=", {Map{"DM-Deck16][", {{"[SK]Ulf", 0, 12}, {"=DoA=Dog", 1, 8}}}})};
+    }
+
+    // "Season…" from the menu, as a user opens it.
+    void openSeason() {
+        m_main->actSeason.execute();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(m_season->isVisible());
+    }
+
     ModalGuard m_guard;
     QTemporaryDir m_folder;
     QString m_previous;
     std::unique_ptr<gui::QtPlatform> m_platform;
     std::unique_ptr<app::TQueryMain> m_main;
     std::unique_ptr<gui::MainWindow> m_window;
+    gui::SeasonWindow* m_season = nullptr;
 };
 
 QString cellText(const QTableView* view, int row, int col) {
@@ -662,6 +702,146 @@ TEST_F(MainWindowTest, EveryPageFitsTheWindowAtEverySize) {
     count->resize(120, count->height());
     EXPECT_TRUE(count->elided());
     EXPECT_TRUE(count->toolTip().startsWith(count->text())) << count->toolTip().toStdString();
+}
+
+// --- The Season page ----------------------------------------------------------
+
+// The Season window at its first size (the main window's), at the smallest
+// it can be given and at a large one, each of its pages with a season of
+// long names in it and the line of a database that cannot be read.
+TEST_F(MainWindowTest, EveryPageOfTheSeasonFitsItsWindowAtEverySize) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    recordSeason();
+    ASSERT_FALSE(HasFatalFailure());
+    openSeason();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_season->size(), QSize(946, 626));
+    m_main->seasonView.lblProblem.setCaption(
+        "The season's database cannot be read: file is not a database (/home/someone/.config/"
+        "skarvell/wars.db)");
+    m_main->seasonView.gridCareers.select(0, 1);
+    auto* pages = m_season->findChild<QTabWidget*>(QStringLiteral("SeasonPages"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->count(), 3);
+
+    const QSize sizes[] = {QSize(1, 1), m_season->size(), QSize(1600, 1000)};
+    for (const QSize& size : sizes) {
+        m_season->resize(size);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(QStringLiteral("%1 x %2, page %3")
+                             .arg(m_season->width())
+                             .arg(m_season->height())
+                             .arg(pages->tabText(i))
+                             .toStdString());
+            const LayoutCheck layout(*m_season);
+            EXPECT_TRUE(layout.faults().isEmpty())
+                << layout.faults().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
+    // Every control says what it is for.
+    for (QWidget* widget : m_season->findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QTableView*>(widget) ||
+            dynamic_cast<gui::PaintBoxView*>(widget) != nullptr) {
+            if (qobject_cast<QLineEdit*>(widget) &&
+                qobject_cast<QComboBox*>(widget->parentWidget())) {
+                continue; // the edit inside a drop-down
+            }
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+        }
+    }
+}
+
+QPoint centreOfRow(QTableView* view, int row) {
+    return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+// A double click on a war, or Enter on it, opens the report of that war,
+// the one shown in the row after a sort.
+TEST_F(MainWindowTest, TheSeasonPageOpensTheReportOfTheWarClicked) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    recordSeason();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::filesystem::path> opened;
+    m_main->seasonView.onOpenReport = [&](const std::filesystem::path& path) {
+        opened.push_back(path);
+    };
+    openSeason();
+    auto* wars = m_season->findChild<QTableView*>(QStringLiteral("gridSeasonWars"));
+    ASSERT_NE(wars, nullptr);
+    ASSERT_EQ(wars->model()->rowCount(), 3); // read when the page was shown
+    EXPECT_EQ(headerTexts(wars).first(), QStringLiteral("Date"));
+
+    // The newest first, then a double click on the last row: the oldest war.
+    m_main->seasonView.gridWars.toggleSort(0);
+    QCoreApplication::processEvents();
+    // The view takes a double click on the cell it was pressed on.
+    QTest::mousePress(wars->viewport(), Qt::LeftButton, {}, centreOfRow(wars, 2));
+    QTest::mouseRelease(wars->viewport(), Qt::LeftButton, {}, centreOfRow(wars, 2));
+    QTest::mouseDClick(wars->viewport(), Qt::LeftButton, {}, centreOfRow(wars, 2));
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].parent_path().filename(), "war-reports");
+    std::ifstream first(opened[0], std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(first)), {});
+    EXPECT_NE(html.find("CTF-LavaGiant"), std::string::npos);
+
+    // Enter on the first row: the newest.
+    wars->setFocus();
+    QTest::mouseClick(wars->viewport(), Qt::LeftButton, {}, centreOfRow(wars, 0));
+    QTest::keyClick(wars, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 2U);
+    std::ifstream second(opened[1], std::ios::binary);
+    const std::string newest((std::istreambuf_iterator<char>(second)), {});
+    EXPECT_NE(newest.find("DM-Deck16]["), std::string::npos);
+}
+
+// "Import wars" with a broken file in the archive: a message that names it,
+// and the page shows the war that was read.
+TEST_F(MainWindowTest, ImportWarsNamesABrokenFileOfTheArchive) {
+    start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    openSeason();
+    auto* wars = m_season->findChild<QTableView*>(QStringLiteral("gridSeasonWars"));
+    ASSERT_NE(wars, nullptr);
+    EXPECT_EQ(wars->model()->rowCount(), 0);
+
+    const std::filesystem::path archive =
+        std::filesystem::path(m_folder.path().toStdString()) / "wars";
+    std::filesystem::create_directories(archive);
+    std::ofstream(archive / "2026-11-02_1900.json", std::ios::binary)
+        << war::warJsonText(seasonWars()[0]);
+    std::ofstream(archive / "2026-11-03_1900.json", std::ios::binary) << "{\"format\": 12";
+
+    // The message is read and closed before the guard sees it.
+    QString message;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    reader.start(5);
+    auto* import = m_season->findChild<QPushButton*>(QStringLiteral("cmdImportWars"));
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->text(), QStringLiteral("Import wars"));
+    QTest::mouseClick(import, Qt::LeftButton);
+    reader.stop();
+
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("1 war imported, 0 unchanged.\n1 file could not be read:\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("2026-11-03_1900.json"))) << message.toStdString();
+    EXPECT_EQ(wars->model()->rowCount(), 1);
+    auto* count = m_season->findChild<gui::StatusText*>(QStringLiteral("lblSeasonWars"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 1 war"));
 }
 
 } // namespace

@@ -81,6 +81,10 @@ public:
         m_timer.start(50);
     }
     [[nodiscard]] const QString& seen() const { return m_seen; }
+    // While a test answers a message it expects: on a busy machine both
+    // timers are due at once and the guard could take the message first.
+    void pause() { m_timer.stop(); }
+    void resume() { m_timer.start(50); }
 
 private:
     QTimer m_timer;
@@ -818,7 +822,8 @@ TEST_F(MainWindowTest, ImportWarsNamesABrokenFileOfTheArchive) {
         << war::warJsonText(seasonWars()[0]);
     std::ofstream(archive / "2026-11-03_1900.json", std::ios::binary) << "{\"format\": 12";
 
-    // The message is read and closed before the guard sees it.
+    // The message is read and closed here, not by the guard.
+    m_guard.pause();
     QString message;
     QTimer reader;
     QObject::connect(&reader, &QTimer::timeout, [&] {
@@ -833,6 +838,7 @@ TEST_F(MainWindowTest, ImportWarsNamesABrokenFileOfTheArchive) {
     EXPECT_EQ(import->text(), QStringLiteral("Import wars"));
     QTest::mouseClick(import, Qt::LeftButton);
     reader.stop();
+    m_guard.resume();
 
     EXPECT_TRUE(message.startsWith(
         QStringLiteral("1 war imported, 0 unchanged.\n1 file could not be read:\n")))

@@ -97,9 +97,11 @@ without a window (skarvell-reporter) with its systemd unit. The service is
 neither enabled nor started on installation: configure it first.")
 # The libraries the programs link, found by dpkg-shlibdeps; adduser makes the
 # service's user; libssl3 is what the service loads at its first TLS
-# connection (dlopen, so dpkg-shlibdeps cannot see it).
+# connection (dlopen, so dpkg-shlibdeps cannot see it). libpq5 is loaded the
+# same way, only for a league database: suggested, not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libssl3")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libpq5")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${_packaging}/debian/postinst ${_packaging}/debian/prerm ${_packaging}/debian/postrm)

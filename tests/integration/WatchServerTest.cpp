@@ -10,6 +10,7 @@
 #include "app/QueryMain.h"
 #include "qt/QtPlatform.h"
 #include "query/StatusParser.h"
+#include "season/WarStore.h"
 #include "support/qt/BackendTestSupport.h"
 #include "toolkit/ImageIndex.h"
 #include "war/WarArchive.h"
@@ -557,6 +558,23 @@ TEST_F(WatchServerTest, RecordsAWarNightOverTwoLevelRestarts) {
     EXPECT_TRUE(html.contains(QByteArray::fromStdString(night.scoreText())));
     EXPECT_EQ(window().lblwar_Score.caption(), night.scoreText());
     EXPECT_EQ(window().gridWarMaps.rowCount(), 1 + static_cast<int>(night.maps.size()));
+
+    // The season's database holds the night once, as it was stopped, and the
+    // web folder has the season's page beside war.html.
+    season::WarStore* store = window().night.season.store();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->warCount(), 1);
+    std::string error;
+    const auto stored = store->war(season::warIdOf(night), &error);
+    ASSERT_TRUE(stored.has_value()) << error;
+    ASSERT_EQ(stored->maps.size(), night.maps.size());
+    for (std::size_t i = 0; i < night.maps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored->maps[i].teamATotal, night.maps[i].teamATotal);
+        EXPECT_EQ(stored->maps[i].teamBTotal, night.maps[i].teamBTotal);
+        EXPECT_EQ(stored->maps[i].players.size(), night.maps[i].players.size());
+    }
+    EXPECT_TRUE(QFileInfo::exists(web.filePath(QStringLiteral("season.html"))));
 }
 
 // Watching stops after MaxTimeout + 1 timeouts in a row, and the favourite

@@ -10,7 +10,9 @@ set -euo pipefail
 # gnome-keyring of its own. The Debian package is checked with lintian and
 # tested in a Debian root that debootstrap makes. The core is cross-built
 # for Windows with MinGW-w64 (its posix threads variant) and its unit tests
-# run under Wine's 64-bit loader.
+# run under Wine's 64-bit loader; giflib, FreeType and SQLite for it are built
+# from Debian's sources (dpkg-source unpacks them, tclsh makes SQLite's
+# single source file), zlib is Debian's build.
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev nlohmann-json3-dev zlib1g-dev
@@ -27,7 +29,7 @@ packages=(
     qtkeychain-qt6-dev gnome-keyring python3
     desktop-file-utils
     lintian debootstrap
-    g++-mingw-w64-x86-64-posix wine64
+    g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev dpkg-dev tcl
 )
 
 missing=()

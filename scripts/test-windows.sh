@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The core on Windows: cross-builds the core libraries and their unit tests
-# with MinGW-w64 (cmake/mingw-w64-x86_64.cmake, SKARVELL_CORE_ONLY) and runs
+# with MinGW-w64 (cmake/mingw-w64-x86_64.cmake, SKARVELL_CORE_ONLY), with
+# giflib, FreeType and SQLite built once from Debian's sources into the build
+# folder (scripts/windows-deps.sh), and runs
 # each test program once under Wine (wine64, no display needed), with the
 # Wine prefix in the build folder. The build is -O0 without debug
 # information: the tests, not the code's speed, are the point, and a failing
@@ -11,10 +13,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SKARVELL_WINDOWS_BUILD_DIR:-$root/build-windows}"
 start=$SECONDS
 
+"$root/scripts/windows-deps.sh" "$build/deps"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 \
-    -DSKARVELL_CORE_ONLY=ON -DSKARVELL_WERROR=ON "$@" >/dev/null
+    -DSKARVELL_MINGW_PREFIX="$build/deps" -DSKARVELL_CORE_ONLY=ON -DSKARVELL_WERROR=ON "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # A prefix of its own, made once before the tests start side by side.
@@ -24,6 +27,10 @@ wine64=/usr/lib/wine/wine64 # Debian's wine64 keeps its loader off the PATH
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine64" wineboot --init >/dev/null 2>&1
 fi
+# The graphs' font as a Windows user may have it installed: Wine brings no
+# Verdana or Arial, and DejaVu Sans comes third on Windows (src/war/FontFiles.cpp).
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/"
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j 2 --timeout 600 -L unit || status=$?

@@ -8,6 +8,7 @@
 #include "irc/HomePage.h"
 
 #include "toolkit/ImageIndex.h"
+#include "toolkit/NativePath.h"
 
 #include <filesystem>
 
@@ -39,7 +40,7 @@ std::vector<tk::StatusBar::Panel> statusPanels() {
 
 // master.dat lives in the folder of the settings file.
 std::filesystem::path masterFileBeside(const std::string& settingsPath) {
-    return std::filesystem::path(settingsPath).parent_path() / "master.dat";
+    return tk::pathFromUtf8(settingsPath).parent_path() / "master.dat";
 }
 
 void setHeaders(tk::StringGrid& grid, const std::vector<std::string>& headers,
@@ -55,7 +56,7 @@ void setHeaders(tk::StringGrid& grid, const std::vector<std::string>& headers,
 } // namespace
 
 TQueryMain::TQueryMain(tk::Platform& platform, std::string settingsPath)
-    : night(platform, std::filesystem::path(settingsPath).parent_path() / war::kWarArchiveFolder),
+    : night(platform, tk::pathFromUtf8(settingsPath).parent_path() / war::kWarArchiveFolder),
       settings(night.settings), records(night.records), statusQuery(night.statusQuery),
       warRecorder(night.war), warExport(night.warExport), autoWar(night.autoWar), ircBot(night.bot),
       ircReporter(night.reporter), ircWarControl(night.warCommands), discordPoster(night.poster),

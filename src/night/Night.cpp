@@ -4,6 +4,7 @@
 #include "season/SqliteWarStore.h"
 #include "toolkit/HeapTuning.h"
 #include "toolkit/HostPort.h"
+#include "toolkit/NativePath.h"
 #include "war/ReplySteps.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void Night::recordSeason(const war::WarNight& night) {
         return;
     }
     if (settings.AutoSaveStats && !settings.SaveTo.empty()) {
-        if (auto failed = season.writePage(std::filesystem::path(settings.SaveTo.str()))) {
+        if (auto failed = season.writePage(tk::pathFromUtf8(settings.SaveTo.view()))) {
             say(Source::War, *failed);
         }
     }

@@ -9,6 +9,7 @@
 #include "settings/SettingsFile.h"
 #include "toolkit/Ascii.h"
 #include "toolkit/HostPort.h"
+#include "toolkit/NativePath.h"
 
 #include <filesystem>
 #include <fstream>
@@ -153,7 +154,7 @@ std::string ReporterService::checkSettings() {
         }
     }
     if (s.AutoSaveStats) {
-        const std::filesystem::path web(s.SaveTo.str());
+        const std::filesystem::path web = tk::pathFromUtf8(s.SaveTo.view());
         std::error_code ec;
         if (web.empty() || !std::filesystem::is_directory(web, ec)) {
             return "SaveTo in [Web-Server]: \"" + s.SaveTo.str() +

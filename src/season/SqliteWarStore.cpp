@@ -2,6 +2,7 @@
 
 #include "season/SeriesBlob.h"
 #include "season/SqliteSchema.h"
+#include "toolkit/NativePath.h"
 #include "toolkit/Utf8.h"
 
 #include <unordered_map>
@@ -174,9 +175,10 @@ SqliteWarStore::SqliteWarStore(sql::Database db, std::filesystem::path file)
 
 std::unique_ptr<SqliteWarStore> SqliteWarStore::open(const std::filesystem::path& file,
                                                      std::string& error) {
-    const std::string where = "The war database " + file.string();
+    const std::string where = "The war database " + tk::utf8FromPath(file);
     sql::Database db;
-    if (!db.open(file.string())) {
+    // SQLite takes UTF-8 file names on every system.
+    if (!db.open(tk::utf8FromPath(file))) {
         error = where + " cannot be opened: " + db.error();
         return nullptr;
     }

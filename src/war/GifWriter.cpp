@@ -1,6 +1,7 @@
 #include "war/GifWriter.h"
 
 #include "toolkit/AtomicFile.h"
+#include "toolkit/NativePath.h"
 
 #include <gif_lib.h>
 
@@ -178,7 +179,7 @@ std::string reasonOf(int savedErrno, int gifError) {
 }
 
 std::string failure(const fs::path& path, const std::string& reason) {
-    return "Cannot save the graph to " + path.string() + ": " + reason;
+    return "Cannot save the graph to " + tk::utf8FromPath(path) + ": " + reason;
 }
 
 // giflib's writer into memory: every block it writes is appended.

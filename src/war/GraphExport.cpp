@@ -1,6 +1,7 @@
 #include "war/GraphExport.h"
 
 #include "settings/SettingsBlock.h"
+#include "toolkit/NativePath.h"
 #include "toolkit/RasterCanvas.h"
 #include "war/FontRasterizer.h"
 #include "war/GifWriter.h"
@@ -31,8 +32,9 @@ std::string graphFilePath(std::string_view folder, std::string_view fileName) {
 
 std::optional<std::string> exportGraphs(const WarRecord& record,
                                         const GraphExportOptions& options) {
-    return exportGraphFiles(record, options, graphFilePath(options.folder, kWarGraphFile),
-                            graphFilePath(options.folder, kPlayerGraphFile));
+    return exportGraphFiles(record, options,
+                            tk::pathFromUtf8(graphFilePath(options.folder, kWarGraphFile)),
+                            tk::pathFromUtf8(graphFilePath(options.folder, kPlayerGraphFile)));
 }
 
 std::optional<std::string> exportGraphFiles(const WarRecord& record,

@@ -3,6 +3,7 @@
 #include "toolkit/Ascii.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/LocalTime.h"
+#include "toolkit/NativePath.h"
 #include "war/WarJson.h"
 #include "war/WarReport.h"
 
@@ -80,7 +81,8 @@ std::optional<std::string> WarArchive::ensureFolder() const {
         ec = std::make_error_code(std::errc::not_a_directory);
     }
     if (ec) {
-        return "Cannot create the war archive folder " + m_folder.string() + ": " + ec.message();
+        return "Cannot create the war archive folder " + tk::utf8FromPath(m_folder) + ": " +
+               ec.message();
     }
     return std::nullopt;
 }
@@ -89,10 +91,11 @@ std::optional<std::string> WarArchive::beginWar(const WarNight& night) {
     std::set<std::string, std::less<>> names;
     std::error_code ec;
     for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        names.insert(it->path().filename().string());
+        names.insert(tk::utf8FromPath(it->path().filename()));
     }
     if (ec) {
-        return "Cannot read the war archive folder " + m_folder.string() + ": " + ec.message();
+        return "Cannot read the war archive folder " + tk::utf8FromPath(m_folder) + ": " +
+               ec.message();
     }
     // A stem is free when no file begins with it and a "." or "_".
     const auto isFree = [&](const std::string& stem) {
@@ -112,8 +115,8 @@ std::optional<std::string> WarArchive::beginWar(const WarNight& night) {
             return std::nullopt;
         }
     }
-    return "Cannot save the war in " + m_folder.string() + ": " + std::to_string(kMaxNumber) +
-           " wars were started in the same minute";
+    return "Cannot save the war in " + tk::utf8FromPath(m_folder) + ": " +
+           std::to_string(kMaxNumber) + " wars were started in the same minute";
 }
 
 bool WarArchive::nameTaken(const std::string& name) const {
@@ -142,7 +145,7 @@ std::optional<std::string> WarArchive::saveGraphs(MapResult& map, std::size_t in
             }
         }
         if (warName.empty()) {
-            return "Cannot save the graphs of " + map.map + " in " + m_folder.string() +
+            return "Cannot save the graphs of " + map.map + " in " + tk::utf8FromPath(m_folder) +
                    ": no free file name";
         }
     }
@@ -204,13 +207,13 @@ std::optional<std::string> WarArchive::save(const WarNight& night,
         const fs::path json = warFile();
         if (const std::error_code failed =
                 tk::writeFileAtomically(json, warJsonText(copy), kPublicFile)) {
-            note("Cannot save the war to " + json.string() + ": " + failed.message());
+            note("Cannot save the war to " + tk::utf8FromPath(json) + ": " + failed.message());
         }
         note(writeWarReport(reportFile(), warReportHtml(copy, options.colors)));
         m_saved = std::move(copy);
         return firstFailure;
     } catch (const std::exception& e) {
-        return "Cannot save the war in " + m_folder.string() + ": " + e.what();
+        return "Cannot save the war in " + tk::utf8FromPath(m_folder) + ": " + e.what();
     }
 }
 

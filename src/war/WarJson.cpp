@@ -2,6 +2,7 @@
 
 #include "toolkit/FileRead.h"
 #include "toolkit/LocalTime.h"
+#include "toolkit/NativePath.h"
 #include "toolkit/Utf8.h"
 #include "war/WarJsonReader.h"
 
@@ -488,12 +489,13 @@ WarFromJson readWarFile(const std::filesystem::path& path) {
     const tk::FileContent content = tk::readWholeFile(path, kMaxWarFileSize);
     WarFromJson out;
     if (!content.bytes) {
-        out.error = "Cannot read the war file " + path.string() + ": " + content.error.message();
+        out.error =
+            "Cannot read the war file " + tk::utf8FromPath(path) + ": " + content.error.message();
         return out;
     }
     out = warNightFromJson(*content.bytes);
     if (!out.night) {
-        out.error = "The war file " + path.string() + " cannot be read: " + out.error;
+        out.error = "The war file " + tk::utf8FromPath(path) + " cannot be read: " + out.error;
     }
     return out;
 }

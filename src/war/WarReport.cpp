@@ -2,6 +2,7 @@
 
 #include "toolkit/AtomicFile.h"
 #include "toolkit/LocalTime.h"
+#include "toolkit/NativePath.h"
 #include "war/ReportText.h"
 #include "war/WarSvg.h"
 
@@ -358,7 +359,7 @@ std::optional<std::string> writeWarReport(const std::filesystem::path& path,
     constexpr fs::perms kMode = fs::perms::owner_read | fs::perms::owner_write |
                                 fs::perms::group_read | fs::perms::others_read;
     if (const std::error_code failed = tk::writeFileAtomically(path, text, kMode)) {
-        return "Cannot save the war report to " + path.string() + ": " + failed.message();
+        return "Cannot save the war report to " + tk::utf8FromPath(path) + ": " + failed.message();
     }
     return std::nullopt;
 }

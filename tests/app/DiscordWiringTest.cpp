@@ -42,10 +42,12 @@ TEST(DiscordWiring, ThePreferencesTakeACheckedWebhookAndKeepTheFileToTheOwner) {
     EXPECT_EQ(m.settings.DiscordInterval, 0);
     EXPECT_NE(w.ini().find("\r\nDiscordWebhook=" + std::string(kWebhook) + "\r\n"),
               std::string::npos);
+#ifndef _WIN32 // modes of POSIX: Windows keeps none
     const auto permissions = std::filesystem::status(w.folder.file("skarvell.ini")).permissions();
     EXPECT_EQ(permissions &
                   (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
+#endif
     // A new webhook is greeted at once.
     ASSERT_EQ(httpOf(w).requests.size(), 1u);
     EXPECT_NE(httpOf(w).requests[0].body.find("test message"), std::string::npos);

@@ -28,6 +28,7 @@ struct LaunchCase {
     std::string reason = {};
 };
 
+#ifndef _WIN32 // execute permissions and POSIX paths of the Unix game
 TEST(GameLaunch, FindsTheGameAndHandsItTheServersAddressAndPort) {
     const std::string notExecutable = "the file may not be executed";
     const std::string noWine =
@@ -119,7 +120,9 @@ TEST(GameLaunch, FindsTheGameAndHandsItTheServersAddressAndPort) {
     EXPECT_FALSE(none.launch);
     EXPECT_TRUE(none.file.empty());
 }
+#endif
 
+#ifndef _WIN32 // execute permissions and POSIX paths of the Unix game
 TEST(GameLaunch, JoinServerStartsTheGameForTheWatchedServerOrSaysWhatIsMissing) {
     fake::TempFolder folder;
     fake::FakePlatform platform;
@@ -159,6 +162,7 @@ TEST(GameLaunch, JoinServerStartsTheGameForTheWatchedServerOrSaysWhatIsMissing) 
     EXPECT_EQ(main.form.windowState(), tk::Form::WindowState::Minimized);
     EXPECT_EQ(main.actShowHide.caption(), "Show Skarvell");
 }
+#endif
 
 // Without a server to join, the game is not started with an empty address.
 TEST(GameLaunch, JoinServerWithNoServerWatchedAsksToChooseOne) {

@@ -69,8 +69,10 @@ TEST(IrcWiring, WhatTheWindowStoresIsWrittenAndAPasswordKeepsTheFilePrivate) {
     EXPECT_TRUE(main.settings.UseTLS);
     EXPECT_NE(w.ini().find("UseTLS=1\r\n"), std::string::npos) << w.ini();
     EXPECT_NE(w.ini().find("SaslPassword=pw\r\n"), std::string::npos);
+#ifndef _WIN32 // modes of POSIX: Windows keeps none
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp")));
 }
 
@@ -109,8 +111,10 @@ TEST(IrcWiring, AKeyringThatRefusesThePasswordLeavesItInThePrivateFileWithAMessa
     fs::permissions(file, fs::perms::all);
     EXPECT_TRUE(main.FormCloseQuery());
     EXPECT_NE(w.ini().find("SaslPassword=pw\r\n"), std::string::npos) << w.ini();
+#ifndef _WIN32 // modes of POSIX: Windows keeps none
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_EQ(w.platform.messages,
               std::vector<std::string>{
                   "The SASL password could not be stored in the desktop's keyring (The "

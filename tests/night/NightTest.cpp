@@ -222,10 +222,15 @@ TEST(Night, ASeasonThatCannotBeWrittenIsALogLine) {
         std::filesystem::create_directory(folder.file("wars.db"));
     });
     evening.play();
+    const std::string database =
+        "<folder>" + std::string(1, static_cast<char>(std::filesystem::path::preferred_separator)) +
+        "wars.db";
     EXPECT_TRUE(hasLine(evening.lines, "The archive could not be read into the season: The war "
-                                       "database <folder>/wars.db cannot be opened"));
+                                       "database " +
+                                           database + " cannot be opened"));
     EXPECT_TRUE(hasLine(evening.lines, "The war could not be written into the season: The war "
-                                       "database <folder>/wars.db cannot be opened"));
+                                       "database " +
+                                           database + " cannot be opened"));
     EXPECT_TRUE(hasLine(evening.lines, "War stopped: [SK] 1 : 1 =DoA= in 2 maps"));
     EXPECT_TRUE(std::filesystem::exists(evening.night->warExport.archive().warFile()));
 }

@@ -40,8 +40,13 @@ std::vector<season::StoredWar> stored(std::vector<war::WarNight> nights) {
 class SeasonTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        ::_putenv_s("TZ", "UTC0");
+        ::_tzset();
+#else
         ::setenv("TZ", "UTC", 1);
         ::tzset();
+#endif
     }
 };
 
@@ -122,7 +127,8 @@ TEST_F(SeasonTextTest, TheSeasonWritesItsWarsAndPageAndAnswersFromThem) {
 
     const auto missing = s.writePage(temp.file("web"));
     ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(*missing, "Cannot save the season page to " + temp.file("web/season.html").string() +
+    EXPECT_EQ(*missing, "Cannot save the season page to " +
+                            (temp.file("web") / "season.html").string() +
                             ": No such file or directory");
     std::filesystem::create_directories(temp.file("web"));
     ASSERT_EQ(s.writePage(temp.file("web")), std::nullopt);

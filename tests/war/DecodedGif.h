@@ -31,7 +31,7 @@ struct DecodedGif {
 
 inline DecodedGif decode(const std::filesystem::path& path) {
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.string().c_str(), &error));
     DecodedGif out;
     EXPECT_TRUE(gif) << path << ": " << GifErrorString(error);
     if (!gif) {

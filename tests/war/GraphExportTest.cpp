@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32) // modes, inodes and file size limits of POSIX
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -28,11 +30,13 @@ namespace fs = std::filesystem;
 using testing_war::decode;
 using testing_war::DecodedGif;
 
+#ifndef _WIN32
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
+#endif
 
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
@@ -96,7 +100,9 @@ TEST(GraphExport, SavesBothGraphsAsSingleFrameGifsOfTheDrawnPixels) {
             EXPECT_EQ(gif.height, height);
             EXPECT_EQ(gif.frames, 1);
             EXPECT_EQ(gif.pixels, drawn->pixels());
+#ifndef _WIN32
             EXPECT_EQ(modeOf(folder.file(name)), 0644);
+#endif
         }
         // The graphs differ, and there is more than the background.
         EXPECT_NE(warGraph.pixels(), playerGraph.pixels());
@@ -114,6 +120,7 @@ TEST(GraphExport, WithoutAWarTheFilesShowTheEmptyFrame) {
     EXPECT_EQ(decode(folder.file("playerstats.gif")).paletteSize, 2); // background and grid
 }
 
+#ifndef _WIN32 // modes and inodes of POSIX
 TEST(GraphExport, ReplacesOldFilesWholeAndMakesThemReadableByEveryone) {
     fake::TempFolder folder;
     fake::writeFile(folder.file("warstats.gif"), "old");
@@ -131,6 +138,7 @@ TEST(GraphExport, ReplacesOldFilesWholeAndMakesThemReadableByEveryone) {
     EXPECT_NE(info.st_ino, before.st_ino) << "renamed over, not written in place";
     EXPECT_EQ(decode(folder.file("warstats.gif")).width, 400);
 }
+#endif
 
 TEST(GraphExport, AFailureNamesThePathAndTheReasonAndLeavesNothingHalfWritten) {
     struct Case {
@@ -147,6 +155,7 @@ TEST(GraphExport, AFailureNamesThePathAndTheReasonAndLeavesNothingHalfWritten) {
          "warstats.gif",
          "No such file or directory",
          {}},
+#ifndef _WIN32 // Windows keeps no read-only folders
         {"a read-only folder (refused also for root)",
          [](const fake::TempFolder& f) {
              fake::writeFile(f.file("warstats.gif"), "old");
@@ -157,6 +166,7 @@ TEST(GraphExport, AFailureNamesThePathAndTheReasonAndLeavesNothingHalfWritten) {
          "warstats.gif",
          "Permission denied",
          {"warstats.gif"}},
+#endif
         {"a read-only file",
          [](const fake::TempFolder& f) {
              fake::writeFile(f.file("warstats.gif"), "old");
@@ -196,6 +206,7 @@ TEST(GraphExport, AFailureNamesThePathAndTheReasonAndLeavesNothingHalfWritten) {
     }
 }
 
+#ifndef _WIN32 // a file size limit (setrlimit) of POSIX
 // The disk fills in the middle of the image: the file size limit stands in
 // for it. The old file stays, the temporary file goes.
 TEST(GraphExport, AWriteFailingHalfwayKeepsTheOldFile) {
@@ -217,6 +228,7 @@ TEST(GraphExport, AWriteFailingHalfwayKeepsTheOldFile) {
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"warstats.gif"});
     EXPECT_EQ(fake::readFile(folder.file("warstats.gif")), "old");
 }
+#endif
 
 TEST(GraphExport, ImagesOfManyColoursAreReducedToAPaletteOfNearColours) {
     tk::RasterCanvas image(64, 64);
@@ -260,9 +272,17 @@ TEST(GraphExport, FilePathsJoinTheFolderWithOneSeparator) {
         const char* folder;
         const char* path;
     };
-    for (const Case c :
-         {Case{"/srv/www/stats", "/srv/www/stats/warstats.gif"},
-          Case{"/srv/www/stats/", "/srv/www/stats/warstats.gif"}, Case{"", "/warstats.gif"}}) {
+#ifdef _WIN32
+    const Case cases[] = {{"C:\\www\\stats", "C:\\www\\stats\\warstats.gif"},
+                          {"C:\\www\\stats\\", "C:\\www\\stats\\warstats.gif"},
+                          {"C:/www/stats/", "C:/www/stats/warstats.gif"},
+                          {"", "\\warstats.gif"}};
+#else
+    const Case cases[] = {{"/srv/www/stats", "/srv/www/stats/warstats.gif"},
+                          {"/srv/www/stats/", "/srv/www/stats/warstats.gif"},
+                          {"", "/warstats.gif"}};
+#endif
+    for (const Case& c : cases) {
         EXPECT_EQ(war::graphFilePath(c.folder, war::kWarGraphFile), c.path);
     }
 }

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#if !defined(_WIN32) // modes, inodes and file size limits of POSIX
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -41,11 +43,13 @@ std::set<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
+#ifndef _WIN32
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 0777;
 }
+#endif
 
 json jsonOf(const fs::path& path) {
     return json::parse(fake::readFile(path));
@@ -96,9 +100,11 @@ TEST_F(WarArchiveTest, AWarOfThreeMapsGivesOneFileWithThreeMapsAndSixGraphsOfThe
         stem + "_CTF-Face-2-players.gif",
     };
     EXPECT_EQ(namesIn(folder), expected);
+#ifndef _WIN32
     for (const std::string& name : expected) {
         EXPECT_EQ(modeOf(folder / name), 0644U) << name;
     }
+#endif
     EXPECT_EQ(archive.warFile(), folder / (stem + ".json"));
     EXPECT_EQ(archive.reportFile(), folder / (stem + ".html"));
 
@@ -182,6 +188,7 @@ TEST_F(WarArchiveTest, NoWarIsEverWrittenOverByALaterOne) {
     }
 }
 
+#ifndef _WIN32 // a read-only folder: Windows keeps none
 TEST_F(WarArchiveTest, AFolderThatCannotBeWrittenGivesAMessageAndKeepsTheOldFiles) {
     const war::WarNight whole = nightOf(threeMaps());
     war::WarArchive archive(folder);
@@ -204,6 +211,7 @@ TEST_F(WarArchiveTest, AFolderThatCannotBeWrittenGivesAMessageAndKeepsTheOldFile
     const json file = jsonOf(archive.warFile());
     EXPECT_TRUE(fs::exists(folder / file["maps"][1]["graphs"]["war"].get<std::string>()));
 }
+#endif
 
 TEST_F(WarArchiveTest, AFolderThatCannotBeMadeGivesAMessageWithItsPath) {
     fake::writeFile(folder, "a file where the folder should be");
@@ -216,6 +224,7 @@ TEST_F(WarArchiveTest, AFolderThatCannotBeMadeGivesAMessageWithItsPath) {
     EXPECT_EQ(fake::readFile(folder), "a file where the folder should be");
 }
 
+#ifndef _WIN32 // a file size limit (setrlimit) of POSIX
 TEST_F(WarArchiveTest, AWriteFailingHalfwayKeepsTheOldFileWhole) {
     const war::WarNight whole = nightOf(threeMaps());
     war::WarArchive archive(folder);
@@ -242,7 +251,9 @@ TEST_F(WarArchiveTest, AWriteFailingHalfwayKeepsTheOldFileWhole) {
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
 }
+#endif
 
+#ifndef _WIN32 // modes and the umask of POSIX
 TEST_F(WarArchiveTest, FilesAreForEveryoneToReadWhateverTheUmask) {
     const mode_t oldMask = ::umask(077);
     war::WarArchive archive(folder);
@@ -253,6 +264,7 @@ TEST_F(WarArchiveTest, FilesAreForEveryoneToReadWhateverTheUmask) {
         EXPECT_EQ(modeOf(folder / name), 0644U) << name;
     }
 }
+#endif
 
 TEST(WarArchiveNames, MapNamesBecomeSafeFileNames) {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -148,10 +148,16 @@ inline std::size_t countOf(const std::string& text, const std::string& part) {
 }
 
 // Local times in Central European time, whatever the machine's zone: a
-// POSIX rule, so no zone database is needed.
+// POSIX rule, so no zone database is needed. Windows' C library takes the
+// names and the offset from it, and its own dates of summer time.
 inline void useCentralEuropeanTime() {
+#ifdef _WIN32
+    ::_putenv_s("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    ::_tzset();
+#else
     ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     ::tzset();
+#endif
 }
 
 } // namespace testing_war

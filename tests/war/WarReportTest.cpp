@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32) // modes of POSIX
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -312,6 +314,7 @@ TEST_F(WarReportTest, TheAxesFitTheFiguresAndStayFewForAbsurdOnes) {
     }
 }
 
+#ifndef _WIN32 // modes and a read-only folder of POSIX
 TEST(WarReportFile, IsWrittenWholeForEveryoneOrGivesItsPath) {
     fake::TempFolder folder;
     const auto path = folder.file("war.html");
@@ -329,5 +332,6 @@ TEST(WarReportFile, IsWrittenWholeForEveryoneOrGivesItsPath) {
     EXPECT_NE(failed->find("Permission denied"), std::string::npos) << *failed;
     EXPECT_EQ(fake::readFile(path), "<p>new</p>");
 }
+#endif
 
 } // namespace

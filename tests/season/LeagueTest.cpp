@@ -23,9 +23,27 @@ using seasonrig::warOf;
 
 constexpr std::string_view kSecret = "S3cr3t-pw";
 
+// A build without libpq's header (the Windows cross build) reads no
+// connection string: it refuses every PostgreSQL one with one line, without
+// the password. True there, after checking that refusal.
+bool refusedWithoutLibpq() {
+#ifdef SKARVELL_HAVE_LIBPQ
+    return false;
+#else
+    std::string error;
+    EXPECT_FALSE(season::leagueConnectionOf("postgresql://sk@db/league", kSecret, error));
+    EXPECT_EQ(error, "Database in [Archive] names a PostgreSQL database, but this build has no "
+                     "PostgreSQL support");
+    return true;
+#endif
+}
+
 // ---- the connection string -----------------------------------------------
 
 TEST(LeagueAddress, ConnectionStringsGiveLibpqOptionsWithTheProgramsDefaults) {
+    if (refusedWithoutLibpq()) {
+        GTEST_SKIP() << "this build reads no PostgreSQL connection string";
+    }
     struct Case {
         std::string database;
         std::map<std::string, std::string> expected; // options that must be there
@@ -76,6 +94,9 @@ TEST(LeagueAddress, ConnectionStringsGiveLibpqOptionsWithTheProgramsDefaults) {
 }
 
 TEST(LeagueAddress, ThePasswordComesFromItsOwnSecretAndNeverShows) {
+    if (refusedWithoutLibpq()) {
+        GTEST_SKIP() << "this build reads no PostgreSQL connection string";
+    }
     std::string error;
     const auto connection = season::leagueConnectionOf(
         "postgresql://sk@db/league", std::string(" ") + std::string(kSecret) + " ", error);

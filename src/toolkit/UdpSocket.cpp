@@ -31,9 +31,12 @@ void UdpSocket::deliver(std::string_view bytes, const std::string& fromHost, std
     if (bytes.size() > kMaxDatagram) {
         bytes = bytes.substr(0, kMaxDatagram);
     }
-    // Rounded to the nearest millisecond; a wait beyond the tick count's range
-    // (or a negative one from a clock that stepped) counts as none.
-    const auto waitedMs = (waited.count() + 500) / 1000;
+    // In whole milliseconds, rounded down: the tick count is itself whole
+    // milliseconds rounded down, and a wait rounded up could stamp an answer
+    // from the LAN a tick before its ping went out, which no round trip can
+    // be. A wait beyond the tick count's range (or a negative one from a
+    // clock that stepped) counts as none.
+    const auto waitedMs = waited.count() / 1000;
     const bool plausible = waitedMs > 0 && waitedMs < std::int64_t{1} << 31;
     m_arrivalTick =
         m_platform.tickCount() - (plausible ? static_cast<std::uint32_t>(waitedMs) : 0U);

@@ -174,7 +174,8 @@ TEST(ServerListTest, AListCutIntoPiecesArrivesWholeAndSurvivesMasterDat) {
     EXPECT_EQ(entries(client), fetched);
     EXPECT_EQ(main.lblNumServers.caption(), "Servers: 300");
     // The opened list is swept again and its servers answer again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.records.serverRows == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.records.serverRows == 2; }, 15000))
+        << main.records.serverRows << " answers, " << main.lblNumServers.caption();
     lab.stop();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,33 @@ TEST(UdpSocket, DeliversAtMost2048BytesOfADatagram) {
     socket.deliver(std::string(2048, 'x'), "127.0.0.1", 7778);
     socket.deliver("", "127.0.0.1", 7778);
     EXPECT_EQ(sizes, (std::vector<std::size_t>{2048, 2048, 0}));
+}
+
+// A ping sent at time s, answered at a and read at r (microseconds, s <= a <=
+// r), with the tick count whole milliseconds: the arrival tick is the tick of
+// a or the one after, never before the tick the ping was sent at. A LAN
+// answer read a little late was stamped a tick early and thrown away as an
+// answer from the future.
+TEST(UdpSocket, AnAnswerIsNeverStampedBeforeItsPingWasSent) {
+    fake::FakePlatform platform;
+    tk::UdpSocket socket(platform);
+    socket.onDataReceived = [](std::string_view, const std::string&, std::uint16_t) {};
+    platform.clock.setTickBase(0);
+    const std::int64_t zero = platform.tickCount();
+    for (std::int64_t sent = 0; sent < 3000; sent += 137) {
+        for (const std::int64_t trip : {0, 100, 499, 500, 501, 999, 1000, 1500, 25000}) {
+            for (const std::int64_t queued : {0, 300, 499, 500, 700, 1499, 1600, 2990}) {
+                const std::int64_t arrived = sent + trip;
+                const std::int64_t read = arrived + queued;
+                platform.clock.setTickBase(static_cast<std::uint64_t>(1000000 + read / 1000 - zero));
+                socket.deliver("x", "192.0.2.7", 7778, std::chrono::microseconds(queued));
+                const auto tick = static_cast<std::int64_t>(socket.arrivalTick()) - 1000000;
+                EXPECT_GE(tick, sent / 1000) << sent << " " << trip << " " << queued;
+                EXPECT_GE(tick, arrived / 1000) << sent << " " << trip << " " << queued;
+                EXPECT_LE(tick, arrived / 1000 + 1) << sent << " " << trip << " " << queued;
+            }
+        }
+    }
 }
 
 TEST(UdpSocket, SendsToTheRemoteSetBeforeAndReportsFailures) {

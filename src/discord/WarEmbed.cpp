@@ -20,10 +20,12 @@ using Json = nlohmann::json;
 // A player's name in a team's list: long enough for any clan tag and name.
 constexpr std::size_t kNameLength = 24;
 constexpr std::size_t kTeamNameLength = 40;
-// What the description and the footer may take: with the title and three
-// full fields the embed stays within Discord's total.
+// What the description and the footer may take: with the title, three full
+// fields and the season's the embed stays within Discord's total.
 constexpr std::size_t kDescriptionLength = 1024;
 constexpr std::size_t kFooterLength = 256;
+// A clan's record in the season: its name and a dozen figures.
+constexpr std::size_t kSeasonLineLength = 200;
 constexpr tk::Color kDrawColor = 0x808080;
 
 // "2026-12-12T20:00:00.000Z"
@@ -158,6 +160,13 @@ Json embedOf(const war::WarNight& night, ReportReason reason, const EmbedOptions
         field(teamB + " \u2014 " + std::to_string(map.teamBTotal), playerLines(map, 1), true));
     if (night.maps.size() > 1) {
         fields.push_back(field("Maps", mapsLines(night), false));
+    }
+    if (reason == ReportReason::WarEnd && !options.season.empty()) {
+        std::string lines;
+        for (const std::string& line : options.season) {
+            lines += (lines.empty() ? "" : "\n") + nameOf(line, kSeasonLineLength);
+        }
+        fields.push_back(field("Season", lines, false));
     }
 
     std::string footer =

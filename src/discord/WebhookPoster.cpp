@@ -213,7 +213,8 @@ void WebhookPoster::mapFinished(const war::WarNight& night) {
 
 void WebhookPoster::warStopped(const war::WarNight& night) {
     if (!night.maps.empty()) {
-        submit(ReportReason::WarEnd, night);
+        submit(ReportReason::WarEnd, night,
+               seasonLines && active() ? seasonLines(night) : std::vector<std::string>{});
     }
 }
 
@@ -231,13 +232,15 @@ void WebhookPoster::sendTest() {
     submit(ReportReason::Test, war::WarNight{});
 }
 
-void WebhookPoster::submit(ReportReason reason, war::WarNight night) {
+void WebhookPoster::submit(ReportReason reason, war::WarNight night,
+                           std::vector<std::string> season) {
     if (!active()) {
         return;
     }
     Report report;
     report.reason = reason;
     report.night = std::move(night);
+    report.season = std::move(season);
     if (!m_current) {
         m_current = std::move(report);
         trySend();
@@ -278,6 +281,7 @@ void WebhookPoster::send() {
     options.teamA = m_settings.TeamA;
     options.teamB = m_settings.TeamB;
     options.missedReports = m_missed;
+    options.season = m_current->season;
     const war::WarNight& night = m_current->night;
     static const std::string kNoGraph;
     const std::string& png = m_current->reason != ReportReason::Test && !night.maps.empty() &&

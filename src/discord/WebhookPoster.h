@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cfg {
 struct SettingsBlock;
@@ -72,6 +73,10 @@ public:
     // What the user does about a refused webhook, where he changes settings.
     [[nodiscard]] static std::string newAddressHint(tk::SettingsPlace place);
 
+    // The war's record in the season at its end, a line per clan; the war-end
+    // report shows them. Unset or empty: the report has no season.
+    std::function<std::vector<std::string>(const war::WarNight&)> seasonLines;
+
     // Problems the user must hear of (a refused webhook, an address that is
     // none), for the history and the tray; every event is also logged.
     std::function<void(const std::string&)> onNotice;
@@ -93,11 +98,12 @@ private:
     struct Report {
         ReportReason reason = ReportReason::Test;
         war::WarNight night;
+        std::vector<std::string> season;
         int networkAttempts = 0;
         bool retriedAfterLimit = false;
     };
 
-    void submit(ReportReason reason, war::WarNight night);
+    void submit(ReportReason reason, war::WarNight night, std::vector<std::string> season = {});
     void trySend();
     void send();
     void finished(const tk::HttpResponse& response);

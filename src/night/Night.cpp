@@ -52,6 +52,7 @@ void Night::wire(Wiring wiring) {
     bot.setReporter(&reporter);
     bot.setWarControl(&warCommands);
     bot.seasonLines = [this](const std::string& clan) { return season.chatLines(clan); };
+    poster.seasonLines = [this](const war::WarNight& night) { return season.warLines(night); };
 
     std::vector<std::function<void()>> subscriptions{
         [this] { warExport.wire(); },
@@ -75,16 +76,17 @@ void Night::subscribeParts() {
     });
     // The reporter's copy of the record follows every change, a stop's too.
     war.recordChanged.connect([this](const war::WarRecord& record) { bot.TakeWarRecord(record); });
+    // The season gets each war as the archive does, before Discord hears
+    // of it: the war's end reports the season with the war in it.
+    war.mapFinished.connect(
+        [this](const war::WarNight& night, const war::MapResult&) { recordSeason(night); });
+    war.stopped.connect(
+        [this](const war::WarNight& night, const war::WarChange&) { recordSeason(night); });
     // Discord hears of each map and of the war's end.
     war.mapFinished.connect(
         [this](const war::WarNight& night, const war::MapResult&) { poster.mapFinished(night); });
     war.stopped.connect(
         [this](const war::WarNight& night, const war::WarChange&) { poster.warStopped(night); });
-    // The season gets each war as the archive does.
-    war.mapFinished.connect(
-        [this](const war::WarNight& night, const war::MapResult&) { recordSeason(night); });
-    war.stopped.connect(
-        [this](const war::WarNight& night, const war::WarChange&) { recordSeason(night); });
 }
 
 void Night::recordSeason(const war::WarNight& night) {

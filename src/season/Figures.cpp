@@ -11,8 +11,17 @@ namespace season {
 
 namespace {
 
-// The clan of a side of a war: the tag most of its players carry over all
-// its maps, or the side's team name.
+void count(Record& record, char result) {
+    (result == 'W' ? record.won : result == 'L' ? record.lost : record.drawn) += 1;
+}
+
+// The side (0, 1) a clan plays in a war; -1 when it is in neither.
+int sideOf(const WarLine& war, std::string_view clan) {
+    return war.clanA == clan ? 0 : war.clanB == clan ? 1 : -1;
+}
+
+} // namespace
+
 std::string clanOfSide(const war::WarNight& night, int side) {
     std::vector<std::string> names;
     for (const war::MapResult& map : night.maps) {
@@ -28,17 +37,6 @@ std::string clanOfSide(const war::WarNight& night, int side) {
     }
     return side == 0 ? night.teamAName() : night.teamBName();
 }
-
-void count(Record& record, char result) {
-    (result == 'W' ? record.won : result == 'L' ? record.lost : record.drawn) += 1;
-}
-
-// The side (0, 1) a clan plays in a war; -1 when it is in neither.
-int sideOf(const WarLine& war, std::string_view clan) {
-    return war.clanA == clan ? 0 : war.clanB == clan ? 1 : -1;
-}
-
-} // namespace
 
 char resultOf(int mine, int theirs) {
     return mine > theirs ? 'W' : mine < theirs ? 'L' : 'D';

@@ -105,6 +105,10 @@ struct PlayerMapRecord {
 // is one clan: the clan tag most of its players carry over the war's maps
 // (see war::commonClanTag), or without one the side's team name. A player is
 // the name the aliases give him.
+// The clan of a side (0 red, 1 blue) of a war: the tag most of its players
+// carry over all its maps, or the side's team name.
+[[nodiscard]] std::string clanOfSide(const war::WarNight& night, int side);
+
 class Figures {
 public:
     Figures(const std::vector<StoredWar>& wars, const Aliases& aliases);

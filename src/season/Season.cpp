@@ -127,6 +127,24 @@ std::optional<std::string> Season::writePage(const std::filesystem::path& folder
     return std::nullopt;
 }
 
+std::vector<std::string> Season::warLines(const war::WarNight& night) {
+    std::string error;
+    const Figures* f = figures(&error);
+    if (f == nullptr) {
+        if (m_log) {
+            m_log("The season cannot be read: " + error);
+        }
+        return {};
+    }
+    std::vector<std::string> lines;
+    for (const int side : {0, 1}) {
+        if (auto line = standingLine(*f, clanOfSide(night, side))) {
+            lines.push_back(std::move(*line));
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> Season::chatLines(std::string_view clan) {
     std::string error;
     const Figures* f = figures(&error);

@@ -57,6 +57,10 @@ public:
     // The answer to "!useason [clan]".
     [[nodiscard]] std::vector<std::string> chatLines(std::string_view clan);
 
+    // The record of each clan of the war this season, a line each, as
+    // standingLine gives it; nothing when the season cannot be read (the log
+    // hears why) or does not keep the war.
+    [[nodiscard]] std::vector<std::string> warLines(const war::WarNight& night);
     // The figures as the wars stand; nullptr with the message when the
     // database cannot be read. A league's are read anew at each call: the
     // other reporters write too.

@@ -12,7 +12,21 @@ std::string recordText(const Record& r) {
     return std::to_string(r.won) + "-" + std::to_string(r.drawn) + "-" + std::to_string(r.lost);
 }
 
+std::string recordLine(const ClanStanding& s) {
+    return war::displayText(s.clan) + " this season: wars " + recordText(s.wars) + ", maps " +
+           recordText(s.maps) + " (won-drawn-lost), frags " + std::to_string(s.fragsFor) +
+           " for, " + std::to_string(s.fragsAgainst) + " against";
+}
+
 } // namespace
+
+std::optional<std::string> standingLine(const Figures& figures, std::string_view clan) {
+    const std::optional<ClanStanding> s = figures.standingOf(clan);
+    if (!s) {
+        return std::nullopt;
+    }
+    return recordLine(*s);
+}
 
 std::string dateOf(std::int64_t epochMs) {
     return tk::dateText(tk::localTimeOf(epochMs));
@@ -37,11 +51,7 @@ std::vector<std::string> seasonLines(const Figures& figures, std::string_view cl
     if (!s) {
         return {"No war of " + war::displayText(*found) + " is kept in the season."};
     }
-    std::vector<std::string> lines;
-    lines.push_back(war::displayText(s->clan) + " this season: wars " + recordText(s->wars) +
-                    ", maps " + recordText(s->maps) + " (won-drawn-lost), frags " +
-                    std::to_string(s->fragsFor) + " for, " + std::to_string(s->fragsAgainst) +
-                    " against");
+    std::vector<std::string> lines{recordLine(*s)};
     if (s->last) {
         lines.push_back("Last war: " + war::displayText(scoreLine(*s->last)) + " on " +
                         dateOf(s->last->startedAt));

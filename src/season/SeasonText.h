@@ -2,6 +2,7 @@
 
 #include "season/Figures.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,11 @@ namespace season {
 // Texts of players and servers are shown as the reports show them (no
 // control characters).
 [[nodiscard]] std::vector<std::string> seasonLines(const Figures& figures, std::string_view clan);
+
+// The clan's record in one line (the first of seasonLines), nothing when no
+// war of the clan is kept.
+[[nodiscard]] std::optional<std::string> standingLine(const Figures& figures,
+                                                      std::string_view clan);
 
 // "2026-12-12", the local date of a time in ms since 1970.
 [[nodiscard]] std::string dateOf(std::int64_t epochMs);

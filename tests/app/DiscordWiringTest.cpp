@@ -64,6 +64,13 @@ TEST(DiscordWiring, TheWarsMapsGoToTheArchiveAndToDiscord) {
     m.warRecorder.stopped.notify(night, war::WarChange{"you", "by hand"});
     EXPECT_EQ(m.warExport.archive().saved().maps.size(), 1u); // archived
     ASSERT_EQ(httpOf(w).requests.size(), 1u);                 // and posted
+    // With both clans' records in the season, this war counted.
+    const std::string& body = httpOf(w).requests[0].body;
+    EXPECT_NE(body.find(R"("name":"Season","value":"Alpha this season: wars 1-0-0, maps 1-0-0 )"
+                        R"((won-drawn-lost), frags 199 for, 189 against\nBeta this season: wars )"
+                        R"(0-0-1, maps 0-0-1 (won-drawn-lost), frags 189 for, 199 against")"),
+              std::string::npos)
+        << body;
     httpOf(w).answer(404, {}, R"({"message": "Unknown Webhook", "code": 10015})");
     // The user hears of it in the history and the tray, never the token.
     ASSERT_EQ(tray.size(), 1u);

@@ -67,6 +67,10 @@ TEST(WarEmbed, ACrowdedNightStaysWithinDiscordsLimits) {
         discord::EmbedOptions options;
         options.missedReports = 3;
         options.withGraph = true;
+        // The season's lines as long as a clan's name makes them; shown at
+        // the war's end alone.
+        options.season = {"@everyone this season: wars 5-1-2 " + std::string(300, '*'),
+                          "**Bold** [SK] this season: wars 2-1-5"};
         const std::string text = discord::warReportPayload(crowdedNight(), reason, options);
         ASSERT_TRUE(tk::isValidUtf8(text));
         const Json payload = Json::parse(text);
@@ -89,7 +93,16 @@ TEST(WarEmbed, ACrowdedNightStaysWithinDiscordsLimits) {
             EXPECT_NE(red.find("and " + std::to_string(20 - shown) + " more"), std::string::npos);
         }
         EXPECT_NE(red.find("\u2026"), std::string::npos); // long names are cut
-        EXPECT_EQ(embed["fields"].size(), 3u);            // two teams and the maps
+        if (reason == discord::ReportReason::WarEnd) {
+            // Two teams, the maps and the season.
+            ASSERT_EQ(embed["fields"].size(), 4u);
+            const std::string season = embed["fields"][3]["value"];
+            EXPECT_EQ(embed["fields"][3]["name"], "Season");
+            EXPECT_TRUE(season.ends_with("\n\\*\\*Bold\\*\\* \\[SK\\] this season: wars 2-1-5"))
+                << season;
+        } else {
+            EXPECT_EQ(embed["fields"].size(), 3u); // two teams and the maps
+        }
         EXPECT_EQ(embed["footer"]["text"],
                   "Server \xC3\xA9l\xC3\xA9gant | @\u200Bhere \u00B7 192.0.2.7:7777");
     }

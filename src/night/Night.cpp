@@ -134,7 +134,7 @@ void Night::subscribeLog() {
     war.stopped.connect([this](const war::WarNight& night, const war::WarChange& change) {
         say(Source::War, "War stopped: " + night.scoreText() + " in " +
                              std::to_string(night.maps.size()) + " maps" + changeText(change) +
-                             "; archive " + warExport.archive().warFile().string());
+                             "; archive " + tk::utf8FromPath(warExport.archive().warFile()));
     });
     autoWar.event.connect([this](const std::string& line) { say(Source::AutoWar, line); });
     warExport.problem.connect([this](const std::string& line) { say(Source::War, line); });

@@ -2,6 +2,7 @@
 
 #include "season/Season.h"
 #include "season/SqliteWarStore.h"
+#include "toolkit/NativePath.h"
 #include "war/WarArchive.h"
 
 #include <filesystem>
@@ -30,18 +31,18 @@ ImportRun importWars(const std::string& config) {
     const fs::path archive = folder / war::kWarArchiveFolder;
     const fs::path database = folder / season::kWarDatabase;
     if (!fs::is_directory(archive, ec)) {
-        run.report = "No war archive at " + archive.string() + ": nothing to import\n";
+        run.report = "No war archive at " + tk::utf8FromPath(archive) + ": nothing to import\n";
         return run;
     }
     season::Season season(database, archive);
     const season::ImportReport imported = season.importArchive();
     if (imported.error.empty()) {
-        run.report = "The season's database " + database.string() + ": " +
-                     counted(imported.imported, "war", "wars") + " imported from " +
-                     archive.string() + ", " + counted(imported.unchanged, "file", "files") +
-                     " unchanged since their import, " +
-                     counted(static_cast<int>(imported.broken.size()), "file", "files") +
-                     " not readable\n";
+        run.report =
+            "The season's database " + tk::utf8FromPath(database) + ": " +
+            counted(imported.imported, "war", "wars") + " imported from " +
+            tk::utf8FromPath(archive) + ", " + counted(imported.unchanged, "file", "files") +
+            " unchanged since their import, " +
+            counted(static_cast<int>(imported.broken.size()), "file", "files") + " not readable\n";
     }
     for (const std::string& broken : imported.broken) {
         run.report += "Not in the season: " + broken + "\n";

@@ -60,9 +60,9 @@ std::string ReporterService::start() {
     m_started = true;
     wire();
     std::error_code ec;
-    log("Settings " + std::filesystem::absolute(m_options.config, ec).string() +
+    log("Settings " + tk::utf8FromPath(std::filesystem::absolute(m_options.config, ec)) +
         "; the war archive is in " +
-        std::filesystem::absolute(night.warExport.archive().folder(), ec).string());
+        tk::utf8FromPath(std::filesystem::absolute(night.warExport.archive().folder(), ec)));
     if (m_league) {
         night.season.setLeague(m_platform, m_league,
                                [this](const std::string& line) { log(line); });

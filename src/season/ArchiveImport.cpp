@@ -1,5 +1,6 @@
 #include "season/ArchiveImport.h"
 
+#include "toolkit/NativePath.h"
 #include "war/WarJson.h"
 
 #include <algorithm>
@@ -33,8 +34,8 @@ std::vector<war::WarFromJson> readAll(const std::vector<ToRead>& files) {
                 reads[i] = war::readWarFile(files[i].path);
             } catch (const std::exception& e) {
                 reads[i].night.reset();
-                reads[i].error =
-                    "The war file " + files[i].path.string() + " cannot be read: " + e.what();
+                reads[i].error = "The war file " + tk::utf8FromPath(files[i].path) +
+                                 " cannot be read: " + e.what();
             }
         }
     };
@@ -69,18 +70,18 @@ ImportReport importArchive(WarStore& store, const fs::path& folder) {
         }
     }
     if (ec) {
-        report.broken.push_back(folder.string() + ": " + ec.message());
+        report.broken.push_back(tk::utf8FromPath(folder) + ": " + ec.message());
     }
     std::ranges::sort(files);
     std::vector<ToRead> toRead;
     for (const fs::path& path : files) {
         std::error_code statError;
         FileStamp stamp;
-        stamp.name = path.filename().string();
+        stamp.name = tk::utf8FromPath(path.filename());
         const auto size = fs::file_size(path, statError);
         const auto modified = fs::last_write_time(path, statError);
         if (statError) {
-            report.broken.push_back(path.string() + ": " + statError.message());
+            report.broken.push_back(tk::utf8FromPath(path) + ": " + statError.message());
             continue;
         }
         stamp.size = static_cast<std::int64_t>(size);

@@ -1,4 +1,5 @@
 #include "season/LeagueStore.h"
+#include "toolkit/NativePath.h"
 
 #include <algorithm>
 #include <utility>
@@ -65,7 +66,7 @@ void LeagueStore::goOffline(const std::string& reason) {
     if (m_log) {
         const std::int64_t count = waiting();
         m_log(reason + "; " + warsText(count) + (count == 1 ? " waits" : " wait") + " in " +
-              m_local->file().string() + " and go when it is back");
+              tk::utf8FromPath(m_local->file()) + " and go when it is back");
     }
 }
 
@@ -92,9 +93,9 @@ void LeagueStore::sendWaiting() {
             // Unreadable here: tried again at the next round.
             m_refused.insert(entry.id);
             if (m_log) {
-                m_log(readError.empty()
-                          ? "The war " + entry.id + " is gone from " + m_local->file().string()
-                          : readError);
+                m_log(readError.empty() ? "The war " + entry.id + " is gone from " +
+                                              tk::utf8FromPath(m_local->file())
+                                        : readError);
             }
             continue;
         }
@@ -108,8 +109,8 @@ void LeagueStore::sendWaiting() {
             m_refused.insert(entry.id);
             m_backlog = true;
             if (m_log) {
-                m_log(*failed + "; the war " + entry.id + " stays in " + m_local->file().string() +
-                      " and is sent again later");
+                m_log(*failed + "; the war " + entry.id + " stays in " +
+                      tk::utf8FromPath(m_local->file()) + " and is sent again later");
             }
             continue;
         }

@@ -6,6 +6,7 @@
 #include "season/SeasonText.h"
 #include "season/SqliteWarStore.h"
 #include "toolkit/AtomicFile.h"
+#include "toolkit/NativePath.h"
 
 #include <utility>
 
@@ -122,7 +123,7 @@ std::optional<std::string> Season::writePage(const std::filesystem::path& folder
             path, seasonPageHtml(*f),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read | std::filesystem::perms::others_read)) {
-        return "Cannot save the season page to " + path.string() + ": " + ec.message();
+        return "Cannot save the season page to " + tk::utf8FromPath(path) + ": " + ec.message();
     }
     return std::nullopt;
 }

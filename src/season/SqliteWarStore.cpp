@@ -221,7 +221,8 @@ std::unique_ptr<SqliteWarStore> SqliteWarStore::open(const std::filesystem::path
 
 template <typename Write> std::optional<std::string> SqliteWarStore::inTransaction(Write write) {
     if (!m_db.exec("BEGIN IMMEDIATE")) {
-        return "The war database " + m_file.string() + " cannot be written: " + m_db.error();
+        return "The war database " + tk::utf8FromPath(m_file) +
+               " cannot be written: " + m_db.error();
     }
     std::optional<std::string> failed = write();
     if (!failed && !m_db.exec("COMMIT")) {
@@ -229,7 +230,7 @@ template <typename Write> std::optional<std::string> SqliteWarStore::inTransacti
     }
     if (failed) {
         (void)m_db.exec("ROLLBACK");
-        return "The war database " + m_file.string() + " cannot be written: " + *failed;
+        return "The war database " + tk::utf8FromPath(m_file) + " cannot be written: " + *failed;
     }
     return std::nullopt;
 }
@@ -270,7 +271,8 @@ std::vector<SqliteWarStore::Queued> SqliteWarStore::queued(std::size_t limit, st
         out.push_back({waiting.text(0), waiting.integer(1)});
     }
     if ((!waiting.ok() || !waiting.done()) && error != nullptr) {
-        *error = "The war database " + m_file.string() + " cannot be read: " + m_db.error();
+        *error =
+            "The war database " + tk::utf8FromPath(m_file) + " cannot be read: " + m_db.error();
     }
     return out;
 }
@@ -283,7 +285,8 @@ std::optional<std::string> SqliteWarStore::unqueue(const Queued& war) {
     sql::Statement remove(m_db, "DELETE FROM league_queue WHERE war_id = ?1 AND written = ?2");
     remove.bind(1, war.id).bind(2, war.written);
     if (!remove.ok() || !remove.run()) {
-        return "The war database " + m_file.string() + " cannot be written: " + m_db.error();
+        return "The war database " + tk::utf8FromPath(m_file) +
+               " cannot be written: " + m_db.error();
     }
     return std::nullopt;
 }
@@ -325,7 +328,8 @@ StoredWars SqliteWarStore::read(const std::string* onlyId, bool withCourses) {
                                      (withCourses ? "series" : "NULL") + " FROM players" + where +
                                      " ORDER BY war_id, map_seq, seq");
     if (!wars.ok() || !maps.ok() || !players.ok()) {
-        out.error = "The war database " + m_file.string() + " cannot be read: " + m_db.error();
+        out.error =
+            "The war database " + tk::utf8FromPath(m_file) + " cannot be read: " + m_db.error();
         return out;
     }
     if (onlyId != nullptr) {
@@ -414,7 +418,8 @@ StoredWars SqliteWarStore::read(const std::string* onlyId, bool withCourses) {
     const bool failed = !wars.done() || !maps.done() || !players.done();
     (void)m_db.exec("COMMIT");
     if (failed) {
-        out.error = "The war database " + m_file.string() + " cannot be read: " + m_db.error();
+        out.error =
+            "The war database " + tk::utf8FromPath(m_file) + " cannot be read: " + m_db.error();
         out.wars.clear();
         return out;
     }

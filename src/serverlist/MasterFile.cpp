@@ -2,6 +2,7 @@
 
 #include "toolkit/AtomicFile.h"
 #include "toolkit/FileRead.h"
+#include "toolkit/NativePath.h"
 
 #include <system_error>
 
@@ -15,11 +16,11 @@ namespace {
 constexpr std::uintmax_t kMaxListFile = 64u * 1024u * 1024u;
 
 std::string readError(const fs::path& path, const std::string& reason) {
-    return "Cannot open file \"" + path.string() + "\": " + reason;
+    return "Cannot open file \"" + tk::utf8FromPath(path) + "\": " + reason;
 }
 
 std::string writeError(const fs::path& path, const std::string& reason) {
-    return "Cannot write file \"" + path.string() + "\": " + reason;
+    return "Cannot write file \"" + tk::utf8FromPath(path) + "\": " + reason;
 }
 
 // Line ends and blanks after the last entry; the list ends before them.

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsFields.h"
 #include "toolkit/Ascii.h"
+#include "toolkit/NativePath.h"
 #include "toolkit/Number.h"
 
 #include <fstream>
@@ -119,7 +120,7 @@ std::vector<SettingsProblem> readSettings(const tk::IniFile& ini, SettingsBlock&
 
 std::string settingsProblemsMessage(const std::filesystem::path& path,
                                     const std::vector<SettingsProblem>& problems) {
-    std::string message = "Settings in " + path.string() + " that cannot be used:";
+    std::string message = "Settings in " + tk::utf8FromPath(path) + " that cannot be used:";
     for (const SettingsProblem& problem : problems) {
         message += "\n" + problem.text();
     }

@@ -1,6 +1,7 @@
 #include "ServerListRig.h"
 
 #include "serverlist/MasterFile.h"
+#include "toolkit/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,23 @@ TEST(MasterFile, AFileThatCannotBeOpenedLeavesTheListAsItWas) {
         EXPECT_EQ(rig.caption(), "Servers: 2");
         EXPECT_EQ(rig.sweeps, 1);
     }
+}
+
+// Messages are UTF-8 whatever the system's own encoding of file names.
+TEST(MasterFile, AMessageNamesTheFileInUtf8) {
+    fake::TempFolder folder;
+    const std::string name = "Spiele J\xC3\xB6rg \xE2\x82\xAC \xE6\x88\x98";
+    const fs::path file =
+        folder.file("master.dat").parent_path() / tk::pathFromUtf8(name) / "master.dat";
+    const auto read = serverlist::readMasterFile(file);
+    ASSERT_FALSE(read.text.has_value());
+    EXPECT_NE(
+        read.error.find(name + std::string(1, static_cast<char>(fs::path::preferred_separator))),
+        std::string::npos)
+        << read.error;
+    const auto written = serverlist::writeMasterFile(file, kTwoServers);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_NE(written->find(name), std::string::npos) << *written;
 }
 
 TEST(MasterFile, AFileThatCannotBeWrittenStaysAsItWas) {

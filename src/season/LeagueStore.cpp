@@ -70,6 +70,19 @@ void LeagueStore::goOffline(const std::string& reason) {
     }
 }
 
+void LeagueStore::sayRefusal(const std::string& id, const std::string& line) {
+    // Tried again every few minutes for as long as it runs: said once, and
+    // again only when the reason changes.
+    std::string& said = m_refusalSaid[id];
+    if (said == line) {
+        return;
+    }
+    said = line;
+    if (m_log) {
+        m_log(line);
+    }
+}
+
 void LeagueStore::sendWaiting() {
     std::string error;
     const std::vector<SqliteWarStore::Queued> queued =
@@ -92,11 +105,9 @@ void LeagueStore::sendWaiting() {
         if (!night) {
             // Unreadable here: tried again at the next round.
             m_refused.insert(entry.id);
-            if (m_log) {
-                m_log(readError.empty() ? "The war " + entry.id + " is gone from " +
-                                              tk::utf8FromPath(m_local->file())
-                                        : readError);
-            }
+            sayRefusal(entry.id, readError.empty() ? "The war " + entry.id + " is gone from " +
+                                                         tk::utf8FromPath(m_local->file())
+                                                   : readError);
             continue;
         }
         if (auto failed = m_league->putWar(*night)) {
@@ -108,12 +119,12 @@ void LeagueStore::sendWaiting() {
             // on, this one waits for the next round.
             m_refused.insert(entry.id);
             m_backlog = true;
-            if (m_log) {
-                m_log(*failed + "; the war " + entry.id + " stays in " +
-                      tk::utf8FromPath(m_local->file()) + " and is sent again later");
-            }
+            sayRefusal(entry.id, *failed + "; the war " + entry.id + " stays in " +
+                                     tk::utf8FromPath(m_local->file()) +
+                                     " and is sent again later");
             continue;
         }
+        m_refusalSaid.erase(entry.id);
         if (auto failed = m_local->unqueue(entry)) {
             if (m_log) {
                 m_log(*failed);

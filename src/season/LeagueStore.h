@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,6 +62,8 @@ public:
 
     // One round: up to kRoundWars waiting wars, oldest first.
     void sendWaiting();
+    // Logs why a war was not taken, unless that was the last said of it.
+    void sayRefusal(const std::string& id, const std::string& line);
     [[nodiscard]] std::int64_t waiting() { return m_local->queuedCount(); }
     [[nodiscard]] bool offline() const { return m_offline; }
     // The wait before the next round while the league cannot be reached.
@@ -87,6 +90,8 @@ private:
     int m_retryMs = kFirstRetryMs;
     std::string m_reason;            // why the league was last unreachable
     std::set<std::string> m_refused; // refused this round of retries
+    // The refusal last logged for each war still refused.
+    std::map<std::string, std::string> m_refusalSaid;
 };
 
 } // namespace season

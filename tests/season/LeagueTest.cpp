@@ -429,11 +429,20 @@ TEST_F(LeagueQueue, ARefusedWarWaitsWithoutHoldingUpTheOthers) {
     EXPECT_EQ(m_league.wars.size(), 1U);
     EXPECT_EQ(store->waiting(), 1);
     EXPECT_EQ(logged("value too long; the war " + season::warIdOf(warOnDay(0)) + " stays in"), 1U);
+    // Tried all day, and said once.
+    const auto tries = [&] {
+        return std::count(m_league.sent.begin(), m_league.sent.end(), season::warIdOf(warOnDay(0)));
+    };
+    const auto triedBefore = tries();
+    m_platform.clock.advance(24 * 3600 * 1000);
+    EXPECT_GT(tries(), triedBefore + 200);
+    EXPECT_EQ(logged("value too long"), 1U);
     // Taken at a later round once the league takes it.
     m_league.refuse.clear();
-    m_platform.clock.advance(season::LeagueStore::kFirstRetryMs);
+    m_platform.clock.advance(season::LeagueStore::kLastRetryMs);
     EXPECT_EQ(store->waiting(), 0);
     EXPECT_EQ(m_league.wars.size(), 2U);
+    EXPECT_EQ(logged("wars sent to the league database"), 1U);
 }
 
 TEST_F(LeagueQueue, ImportedWarsGoInRoundsBetweenPassesOfTheLoop) {

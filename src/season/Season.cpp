@@ -137,9 +137,13 @@ std::vector<std::string> Season::warLines(const war::WarNight& night) {
         }
         return {};
     }
+    std::vector<std::string> clans{clanOfSide(night, 0), clanOfSide(night, 1)};
+    if (clans[1] == clans[0]) {
+        clans.pop_back(); // a clan against itself is one record
+    }
     std::vector<std::string> lines;
-    for (const int side : {0, 1}) {
-        if (auto line = standingLine(*f, clanOfSide(night, side))) {
+    for (const std::string& clan : clans) {
+        if (auto line = standingLine(*f, clan)) {
             lines.push_back(std::move(*line));
         }
     }

@@ -118,6 +118,19 @@ TEST_F(SeasonTextTest, TheSeasonWritesItsWarsAndPageAndAnswersFromThem) {
               std::nullopt);
     EXPECT_EQ(s.chatLines("a").at(0),
               "A this season: wars 1-0-0, maps 1-0-0 (won-drawn-lost), frags 3 for, 1 against");
+    // The war's end on Discord: both clans' records, one for a clan against
+    // itself, none for clans the season does not keep.
+    EXPECT_EQ(s.warLines(warOf(0, "A", "B", {Map{"CTF-Face", {{"Ann", 0, 3}, {"Bob", 1, 1}}}})),
+              (std::vector<std::string>{
+                  "A this season: wars 1-0-0, maps 1-0-0 (won-drawn-lost), frags 3 for, 1 against",
+                  "B this season: wars 0-0-1, maps 0-0-1 (won-drawn-lost), frags 1 for, 3 "
+                  "against"}));
+    EXPECT_EQ(s.warLines(warOf(2, "D", "E", {Map{"CTF-Face", {{"Dan", 0, 2}}}})),
+              std::vector<std::string>{});
+    season::Season own(temp.file("own.db"), temp.file("wars"));
+    ASSERT_EQ(own.record(warOf(1, "C", "C", {Map{"CTF-Face", {{"Cy", 0, 2}, {"Cid", 1, 1}}}})),
+              std::nullopt);
+    EXPECT_EQ(own.warLines(warOf(1, "C", "C", {Map{"CTF-Face", {{"Cy", 0, 2}}}})).size(), 1U);
     // Aliases count from the next figures on.
     season::Aliases aliases;
     aliases.add("Anna", {"Ann"});

@@ -40,7 +40,8 @@ TEST(UdpSocket, AnAnswerIsNeverStampedBeforeItsPingWasSent) {
             for (const std::int64_t queued : {0, 300, 499, 500, 700, 1499, 1600, 2990}) {
                 const std::int64_t arrived = sent + trip;
                 const std::int64_t read = arrived + queued;
-                platform.clock.setTickBase(static_cast<std::uint64_t>(1000000 + read / 1000 - zero));
+                platform.clock.setTickBase(
+                    static_cast<std::uint64_t>(1000000 + read / 1000 - zero));
                 socket.deliver("x", "192.0.2.7", 7778, std::chrono::microseconds(queued));
                 const auto tick = static_cast<std::int64_t>(socket.arrivalTick()) - 1000000;
                 EXPECT_GE(tick, sent / 1000) << sent << " " << trip << " " << queued;
